@@ -1,0 +1,26 @@
+// The application-data folder, its five temporary files and the embedded resource set
+// "../static", whose files are used only through copies in that folder.
+#pragma once
+
+#include <QImage>
+#include <string>
+
+// Base folder + "AppData/Local/Vantrel/" + folder; creates the folder when it is missing.
+std::string AppDataPath(const std::string& folder);
+std::string AppTempPath();
+
+// Formed once by InitTempFiles() before anything else runs (creates the Temp folder).
+extern std::string CameraCaptureTempFile;
+extern std::string FingerPrintCaptureTempFile;
+extern std::string HandCaptureTempFile;
+extern std::string JPGFile2MatTempFile;
+extern std::string Mat2FileJPGTempFile;
+void InitTempFiles();
+
+// Registers and locates the embedded set; the empty text on success, else the error text.
+std::string BoxInit();
+// The path of the application-data copy of an embedded file, written from the set when it is
+// missing; the empty text when no copy can be provided.
+std::string FilePathFromBox(const std::string& folder, const std::string& file);
+// The picture of that copy for 96 DPI, or a null image.
+QImage ImageFromBox(const std::string& folder, const std::string& file);
