@@ -328,6 +328,8 @@ TEST_F(TempFiles, UpdateCustomWidgetDrawsConvertedFrameAtTopLeft) {
 }
 
 int main(int argc, char** argv) {
+    // The build lists the cases by running this program, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
