@@ -1,5 +1,6 @@
 // The Big5 codec against the index file itself, pair by pair, and on invalid input.
 #include "big5.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,7 @@ constexpr int kExtensionEnd = 5024;
 
 std::string Utf8(uint32_t cp) {
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    vantrel::AppendUtf8(out, cp);
     return out;
 }
 
