@@ -39,10 +39,14 @@ class StationTest : public ::testing::Test {
     std::unique_ptr<QTemporaryDir> profile_;
 };
 
-// The tests need a QApplication, offscreen, for the whole run.
-#define STATION_TEST_MAIN()                     \
-    int main(int argc, char** argv) {           \
-        QApplication app(argc, argv);           \
-        ::testing::InitGoogleTest(&argc, argv); \
-        return RUN_ALL_TESTS();                 \
+// The tests need a QApplication, offscreen, for the whole run (also when the build only lists
+// the tests).
+#define STATION_TEST_MAIN()                                   \
+    int main(int argc, char** argv) {                         \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { \
+            qputenv("QT_QPA_PLATFORM", "offscreen");          \
+        }                                                     \
+        QApplication app(argc, argv);                         \
+        ::testing::InitGoogleTest(&argc, argv);               \
+        return RUN_ALL_TESTS();                               \
     }
