@@ -79,8 +79,7 @@ int32_t ReferenceWindowHasRidges(const uint8_t* window, int32_t a, int32_t b) {
     return pct > b ? 1 : 0;
 }
 
-int32_t DetectObjectOnSensor(const uint8_t* reference, int32_t w, int32_t h, int32_t a,
-                             int32_t b) {
+int32_t DetectObjectOnSensor(const uint8_t* reference, int32_t w, int32_t h, int32_t a, int32_t b) {
     const int32_t x0 = (w - kWindow) / 2;
     const int32_t y0 = (h - kWindow) / 2;
     const int32_t dx = w > 208 ? 80 : 64;
@@ -142,7 +141,8 @@ void MedianFilter7x7(uint8_t* map, int32_t w, int32_t h) {
         for (int32_t c = 3; c <= w - 4; ++c) {
             int32_t k = 0;
             for (int32_t dr = -3; dr <= 3; ++dr) {
-                for (int32_t dc = -3; dc <= 3; ++dc) neighbourhood[k++] = map[(r + dr) * w + c + dc];
+                for (int32_t dc = -3; dc <= 3; ++dc)
+                    neighbourhood[k++] = map[(r + dr) * w + c + dc];
             }
             filtered[r * w + c] = static_cast<uint8_t>(MedianOfInts(neighbourhood, 49));
         }

@@ -93,8 +93,8 @@ int32_t Open() {
     KeepRecordAndGeometry(record);
     SetUpSensor(record);
 
-    d.FrameBuffer = static_cast<uint8_t*>(
-        g_allocate_zeroed(static_cast<size_t>(d.ImageWidth) * d.ImageHeight));
+    d.FrameBuffer =
+        static_cast<uint8_t*>(g_allocate_zeroed(static_cast<size_t>(d.ImageWidth) * d.ImageHeight));
     if (d.FrameBuffer == nullptr) {
         UsbCloseDevice();
         return -10;
@@ -204,8 +204,6 @@ int32_t DRV_SetLowSpeed(void) {
     return 0;
 }
 
-int32_t DRV_GetFWVer(uint8_t* destination) {
-    return kt705drv::RequestFirmwareVersion(destination);
-}
+int32_t DRV_GetFWVer(uint8_t* destination) { return kt705drv::RequestFirmwareVersion(destination); }
 
 }  // extern "C"

@@ -11,7 +11,7 @@ namespace kt705drv {
 // into the allocation, so the resampler's reach before and after the crop stays inside it and
 // reads zeros there.
 class CropBuffer {
-public:
+  public:
     static constexpr size_t kGuard = 1024;
     CropBuffer();
     ~CropBuffer();
@@ -20,7 +20,7 @@ public:
     bool ok() const { return storage_ != nullptr; }
     uint8_t* crop() { return storage_ + kGuard; }
 
-private:
+  private:
     uint8_t* storage_;
 };
 

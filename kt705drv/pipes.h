@@ -14,7 +14,7 @@ enum class WaitResult { kCompleted, kTimedOut, kFailed };
 
 // At most one queued read exists at a time; it lives from QueueRead until EndRequest.
 class ScannerPipes {
-public:
+  public:
     virtual ~ScannerPipes() = default;
     // One synchronous transfer of exactly length bytes; false when it failed.
     virtual bool WritePipe(uint8_t pipe, const uint8_t* data, uint32_t length) = 0;

@@ -25,8 +25,7 @@ struct InterfaceClass {
     uint16_t product_id;
     uint8_t interface_number;
 };
-constexpr InterfaceClass ScannerInterfaceClass{KT705DRV_USB_VENDOR_ID, KT705DRV_USB_PRODUCT_ID,
-                                               0};
+constexpr InterfaceClass ScannerInterfaceClass{KT705DRV_USB_VENDOR_ID, KT705DRV_USB_PRODUCT_ID, 0};
 
 // Synchronous transfers get a time-out of their own so that an unplugged scanner, or one that
 // never answers an EEPROM read, cannot hang the caller.
@@ -99,7 +98,7 @@ libusb_device_handle* OpenDeviceFile() {
 }
 
 class LibusbPipes final : public ScannerPipes {
-public:
+  public:
     explicit LibusbPipes(libusb_device_handle* handle) : handle_(handle) {}
     ~LibusbPipes() override {
         EndRequest();
@@ -152,7 +151,7 @@ public:
         transfer_ = nullptr;
     }
 
-private:
+  private:
     static void LIBUSB_CALL Finished(libusb_transfer* transfer) {
         static_cast<LibusbPipes*>(transfer->user_data)->done_ = 1;
     }
@@ -172,7 +171,8 @@ private:
             const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
             timeval wait{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
             const int result = libusb_handle_events_timeout_completed(Library(), &wait, &done_);
-            if (result != 0 && result != LIBUSB_ERROR_INTERRUPTED && result != LIBUSB_ERROR_TIMEOUT) {
+            if (result != 0 && result != LIBUSB_ERROR_INTERRUPTED &&
+                result != LIBUSB_ERROR_TIMEOUT) {
                 return done_ != 0;
             }
         }

@@ -6,7 +6,7 @@ namespace kt705drv {
 namespace {
 
 class SimulatedPipes final : public ScannerPipes {
-public:
+  public:
     explicit SimulatedPipes(int connection) : connection_(connection) {}
     ~SimulatedPipes() override { sim::Scanner::Get().Detach(connection_); }
 
@@ -33,7 +33,7 @@ public:
     void AbortPipe(uint8_t pipe) override { sim::Scanner::Get().Abort(connection_, pipe); }
     void EndRequest() override { sim::Scanner::Get().EndRequest(connection_); }
 
-private:
+  private:
     int connection_;
 };
 

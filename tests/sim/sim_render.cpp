@@ -22,7 +22,8 @@ uint16_t WordAt(const std::array<uint8_t, kEepromBytes>& eeprom, int offset) {
 double Surface(int x, int y) {
     const double nx = (x - 320) / 320.0;
     const double ny = (y - 240) / 240.0;
-    const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+    const uint32_t hash =
+        (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
     return 172.0 - 30.0 * (nx * nx + ny * ny) + static_cast<int>(hash % 5) - 2;
 }
 
@@ -33,7 +34,7 @@ int Bounce(int travelled) {
 }
 
 struct Pad {
-    double x, y;            // centre in raw-frame pixels
+    double x, y;              // centre in raw-frame pixels
     double scale_x, scale_y;  // raw-frame pixels per image pixel
 
     // The share of light the pad takes at a raw-frame pixel: 0 outside, up to 0.8 on a ridge.
@@ -45,8 +46,8 @@ struct Pad {
         if (d >= 1.0) return 0.0;
         const double contact = std::min(1.0, (1.0 - d) * 6.0);
         const double core_v = (v + 20.0) * 0.85;
-        const double ridge = 0.5 + 0.5 * std::cos(2.0 * kPi * std::sqrt(u * u + core_v * core_v) /
-                                                  kRidgePeriod);
+        const double ridge =
+            0.5 + 0.5 * std::cos(2.0 * kPi * std::sqrt(u * u + core_v * core_v) / kRidgePeriod);
         return contact * (0.25 + 0.55 * ridge);
     }
 };

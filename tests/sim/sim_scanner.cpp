@@ -414,8 +414,8 @@ void Scanner::SendFrameLocked() {
     ++frames_sent_;
     // A frame that no read is waiting for is lost, as on the wire.
     if (request_.exists && !request_.done && !request_.failed && request_.pipe == kFramePipe) {
-        std::memcpy(request_.data, frame_out_.data(), std::min<uint32_t>(request_.length,
-                                                                          kRawFrameBytes));
+        std::memcpy(request_.data, frame_out_.data(),
+                    std::min<uint32_t>(request_.length, kRawFrameBytes));
         request_.done = true;
         changed_.notify_all();
     }

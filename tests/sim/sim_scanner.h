@@ -46,7 +46,7 @@ struct Scene {
 };
 
 class KT705SIM_API Scanner {
-public:
+  public:
     static Scanner& Get();
 
     // Present, empty grey sensor, default record and version, no faults, counters and the log
@@ -60,7 +60,7 @@ public:
     void SetRecord(const Record& record);
     Record GetRecord() const;
     void SetEepromByte(int address, uint8_t value);
-    void SetSensorKind(uint8_t kind);  // record byte 22
+    void SetSensorKind(uint8_t kind);                  // record byte 22
     void SetFirmwareVersion(const std::string& text);  // the first 9 bytes are the reply
 
     // The scene and the frames.
@@ -76,11 +76,11 @@ public:
     void RenderFrame(int index, uint8_t* raw) const;
 
     // Faults.
-    void SetPresent(bool present);         // plugged in or not; opens fail while absent
-    void UnplugAfterFrames(int frames);    // gone once this many more frames were sent; -1 never
-    void DropFrames(int frames);           // the next frames never come; -1 all of them
-    void DropFramesFrom(int index);        // no frame with this index or later ever comes
-    void SetVersionReply(bool answers);    // whether 00 06 is answered
+    void SetPresent(bool present);       // plugged in or not; opens fail while absent
+    void UnplugAfterFrames(int frames);  // gone once this many more frames were sent; -1 never
+    void DropFrames(int frames);         // the next frames never come; -1 all of them
+    void DropFramesFrom(int index);      // no frame with this index or later ever comes
+    void SetVersionReply(bool answers);  // whether 00 06 is answered
 
     // Observations.
     std::vector<Bytes> Commands() const;  // every write to pipe 0x01, in order
@@ -106,7 +106,7 @@ public:
     void Abort(int connection, uint8_t pipe);
     void EndRequest(int connection);
 
-private:
+  private:
     Scanner();
     void ResetLocked();
     bool SelectLocked(const std::string& scenario);
@@ -120,7 +120,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool present_ = true;
-    int connection_ = 0;       // the attached connection, 0 none
+    int connection_ = 0;  // the attached connection, 0 none
     int last_connection_ = 0;
     std::array<uint8_t, kEepromBytes> eeprom_{};
     std::string version_;
@@ -129,8 +129,8 @@ private:
     std::vector<Bytes> replay_;
     std::function<void(int, uint8_t*)> source_;
     int unplug_after_ = -1;
-    int drop_next_ = 0;    // frames still to drop; -1 all
-    int drop_from_ = -1;   // frames from this index on never come; -1 none
+    int drop_next_ = 0;   // frames still to drop; -1 all
+    int drop_from_ = -1;  // frames from this index on never come; -1 none
 
     std::vector<Bytes> commands_;
     std::array<uint8_t, 256> registers_{};
