@@ -114,15 +114,8 @@ int32_t DetectMotion(uint8_t* work, uint16_t width, uint16_t height) {
 }
 
 int32_t WindowTextured(const uint8_t* window, int32_t threshold) {
-    int32_t sum = 0;
-    for (int i = 0; i < kGridPixels; ++i) sum += window[i];
-    const int32_t mean = sum / kGridPixels;
-    int32_t squares = 0;
-    for (int i = 0; i < kGridPixels; ++i) {
-        const int32_t d = window[i] - mean;
-        squares += d * d;
-    }
-    return squares / kGridPixels > threshold ? 1 : 0;
+    int16_t mean = 0;
+    return RunMeanVariance(window, kGridPixels, &mean) > threshold ? 1 : 0;
 }
 
 int32_t PositionFlags(uint8_t* work, uint16_t width, uint16_t height, int32_t threshold) {
