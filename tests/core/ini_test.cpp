@@ -19,6 +19,15 @@ struct ReadCase {
     std::string expected;
 };
 
+template <size_t N>
+void ExpectReads(const ReadCase (&cases)[N]) {
+    for (const ReadCase& c : cases) {
+        IniFile ini;
+        ASSERT_TRUE(ini.Parse(c.text)) << c.what;
+        EXPECT_EQ(ini.Value(c.section, c.key), c.expected) << c.what;
+    }
+}
+
 TEST(IniRead, Rules) {
     const ReadCase cases[] = {
         {"byte-order mark skipped", "\xEF\xBB\xBF[S]\nk = v\n", "S", "k", "v"},
@@ -54,11 +63,7 @@ TEST(IniRead, Rules) {
         {"missing section", "[S]\nk = v\n", "T", "k", ""},
         {"empty text", "", "S", "k", ""},
     };
-    for (const ReadCase& c : cases) {
-        IniFile ini;
-        ASSERT_TRUE(ini.Parse(c.text)) << c.what;
-        EXPECT_EQ(ini.Value(c.section, c.key), c.expected) << c.what;
-    }
+    ExpectReads(cases);
 }
 
 TEST(IniRead, References) {
@@ -81,11 +86,7 @@ TEST(IniRead, References) {
         {"self reference without leading key stays", "[S]\nA = x%(A)s\n", "S", "A", "x%(A)s"},
         {"quoted values are literal", "[S]\nN = n\nA = `%(N)s;`\n", "S", "A", "%(N)s;"},
     };
-    for (const ReadCase& c : cases) {
-        IniFile ini;
-        ASSERT_TRUE(ini.Parse(c.text)) << c.what;
-        EXPECT_EQ(ini.Value(c.section, c.key), c.expected) << c.what;
-    }
+    ExpectReads(cases);
 }
 
 TEST(IniRead, ReferenceLoopsEndAfter99Rounds) {
