@@ -157,46 +157,38 @@ MasterUI SetupMasterUI(QWidget* owner) {
     inputs->setContentsMargins(0, 0, 0, 0);
     profile->addWidget(inputs_panel, 0, 1);
     QWidget* p = inputs_panel;
-    ui.NameLabel = InputLabel(p);
-    ui.InputName = Input(p, 10);
+    // Label and input of each cell: its row, its column pair, and the input's limit and span.
+    struct Cell {
+        QLabel** label;
+        QLineEdit** input;
+        int row, column, limit, span;
+    };
+    const Cell cells[] = {
+        {&ui.NameLabel, &ui.InputName, 0, 0, 10, 1},
+        {&ui.SexLabel, nullptr, 0, 2, 0, 1},
+        {&ui.ParentsLabel, &ui.InputParents, 1, 0, 10, 1},
+        {&ui.BirthdayLabel, &ui.InputBirthday, 1, 2, 10, 1},
+        {&ui.PhoneLabel, &ui.InputPhone, 2, 0, 15, 1},
+        {&ui.AreaLabel, &ui.InputArea, 2, 2, 10, 1},
+        {&ui.AddressLabel, &ui.InputAddress, 3, 0, 50, 3},
+        {&ui.NoteLabel, &ui.InputNote, 4, 0, 50, 3},
+        {&ui.SdateLabel, &ui.InputSDate, 5, 0, 10, 3},
+    };
+    for (const Cell& cell : cells) {
+        *cell.label = InputLabel(p);
+        inputs->addWidget(*cell.label, cell.row, cell.column);
+        QWidget* input = nullptr;
+        if (cell.input) {
+            input = *cell.input = Input(p, cell.limit);
+        } else {
+            input = ui.InputSex = new QComboBox(p);
+            ui.InputSex->addItem("男");
+            ui.InputSex->addItem("女");
+        }
+        inputs->addWidget(input, cell.row, cell.column + 1, 1, cell.span);
+    }
     ui.InputName->setFixedWidth(170);
-    ui.SexLabel = InputLabel(p);
-    ui.InputSex = new QComboBox(p);
     ui.InputSex->setFixedWidth(170);
-    ui.InputSex->addItem("男");
-    ui.InputSex->addItem("女");
-    ui.ParentsLabel = InputLabel(p);
-    ui.InputParents = Input(p, 10);
-    ui.BirthdayLabel = InputLabel(p);
-    ui.InputBirthday = Input(p, 10);
-    ui.PhoneLabel = InputLabel(p);
-    ui.InputPhone = Input(p, 15);
-    ui.AreaLabel = InputLabel(p);
-    ui.InputArea = Input(p, 10);
-    ui.AddressLabel = InputLabel(p);
-    ui.InputAddress = Input(p, 50);
-    ui.NoteLabel = InputLabel(p);
-    ui.InputNote = Input(p, 50);
-    ui.SdateLabel = InputLabel(p);
-    ui.InputSDate = Input(p, 10);
-    inputs->addWidget(ui.NameLabel, 0, 0);
-    inputs->addWidget(ui.InputName, 0, 1);
-    inputs->addWidget(ui.SexLabel, 0, 2);
-    inputs->addWidget(ui.InputSex, 0, 3);
-    inputs->addWidget(ui.ParentsLabel, 1, 0);
-    inputs->addWidget(ui.InputParents, 1, 1);
-    inputs->addWidget(ui.BirthdayLabel, 1, 2);
-    inputs->addWidget(ui.InputBirthday, 1, 3);
-    inputs->addWidget(ui.PhoneLabel, 2, 0);
-    inputs->addWidget(ui.InputPhone, 2, 1);
-    inputs->addWidget(ui.AreaLabel, 2, 2);
-    inputs->addWidget(ui.InputArea, 2, 3);
-    inputs->addWidget(ui.AddressLabel, 3, 0);
-    inputs->addWidget(ui.InputAddress, 3, 1, 1, 3);
-    inputs->addWidget(ui.NoteLabel, 4, 0);
-    inputs->addWidget(ui.InputNote, 4, 1, 1, 3);
-    inputs->addWidget(ui.SdateLabel, 5, 0);
-    inputs->addWidget(ui.InputSDate, 5, 1, 1, 3);
     for (QLabel* label :
          {ui.NameLabel, ui.SexLabel, ui.ParentsLabel, ui.BirthdayLabel, ui.PhoneLabel, ui.AreaLabel,
           ui.AddressLabel, ui.NoteLabel, ui.SdateLabel}) {
