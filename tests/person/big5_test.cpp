@@ -1,7 +1,4 @@
 // The Big5 codec against the index file itself, pair by pair, and on invalid input.
-#include "big5.h"
-#include "utf8.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +6,9 @@
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include "big5.h"
+#include "utf8.h"
 
 using vantrel::Big5CodePoint;
 using vantrel::Big5Decode;
