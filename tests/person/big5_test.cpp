@@ -1,4 +1,6 @@
 // The Big5 codec against the index file itself, pair by pair, and on invalid input.
+#include "big5.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <vector>
 
-#include "big5.h"
 #include "utf8.h"
 
 using vantrel::Big5CodePoint;
