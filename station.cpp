@@ -2,6 +2,8 @@
 #include "station.h"
 
 #include "box.h"
+#include "menu.h"
+#include "mouse.h"
 #include "project.h"
 
 Config cfg_value;
@@ -36,4 +38,7 @@ void AttachMasterHandlers(const MasterUI& ui) {
         entry.button->setCursor(Qt::PointingHandCursor);
 
     // Handlers join here, one line each, as the dialogs behind them are built.
+    QObject::connect(ui.ConfigButton, &QPushButton::clicked, ui.Dialog, editConfig);
+    QObject::connect(ui.AboutButton, &QPushButton::clicked, ui.Dialog, showAbout);
+    OnLeftButton(ui.MLogo, QEvent::MouseButtonPress, showAbout);
 }
