@@ -98,6 +98,10 @@ void CustomWidget::resizeEvent(QResizeEvent* event) {
 
 void CustomWidget::paintEvent(QPaintEvent* event) {
     if (!surface_only_) {
+        // A hidden widget gets its resize event only when shown; the paint must not wait for it.
+        if (surface_->width != width() || surface_->height != height()) {
+            surface_->Resize(width(), height(), palette().color(QPalette::Window).rgba());
+        }
         {
             std::lock_guard<std::mutex> guard(surface_->mutex);
             std::fill(surface_->pixels.begin(), surface_->pixels.end(),
@@ -247,5 +251,7 @@ void Update_ImageView_File(const std::string& path, ImageView* view) {
         return;
     }
     picture.setDevicePixelRatio(1.0);
+    picture.setDotsPerMeterX(3780);  // 96 DPI
+    picture.setDotsPerMeterY(3780);
     view->setImage(picture);
 }

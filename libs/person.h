@@ -5,7 +5,7 @@
 #include <string>
 
 struct Person {
-    std::string Path;      // project folder name
+    std::string Path;  // project folder name
     std::string Name;
     std::string Parents;
     std::string Sex;
@@ -14,7 +14,32 @@ struct Person {
     std::string Phone;
     std::string Address;
     std::string Note;
-    std::string Sdate;     // assessment date
-    std::string Update;    // time of the last save
-    std::string Version;   // program version text
+    std::string Sdate;    // assessment date
+    std::string Update;   // time of the last save
+    std::string Version;  // program version text
 };
+
+struct User;
+
+// The record from Person.json; the empty record when the file cannot be read or is no JSON
+// object. Never fails on content.
+Person ReadJsonFile(const std::string& path);
+// Writes Person.json with Update set to now and Version to the build's version, on a copy: the
+// caller's record is left as it was. True only when the file now holds the whole new document.
+bool SaveJsonFromPerson(const Person& person, const std::string& path);
+// The document SaveJsonFromPerson writes, for the record exactly as given.
+std::string JsonFromPerson(const Person& person);
+
+// The record from the 480-byte Person.dat (Update and Version stay empty); fields whose slot
+// the file does not hold whole stay empty.
+Person ReadDatFile(const std::string& path);
+// True only when the file now holds the whole new 480-byte record.
+bool SaveDatFromPerson(const Person& person, const std::string& path);
+// The operator record from the 300-byte User.dat of the tools folder.
+User ReadUserDatFile(const std::string& path);
+
+// The text in its stored form: Big5, cut at `width` bytes (even inside a character), zero-filled.
+std::string dat_fill(const std::string& text, int width);
+// The text of the field in record[start, end): decoded up to its first zero, trailing ASCII
+// blanks removed.
+std::string dat_decode(const std::string& record, int start, int end);

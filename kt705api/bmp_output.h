@@ -1,0 +1,44 @@
+// Little-endian BMP header fields and checked buffered file output for the library's files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace kt705api {
+
+// 500 dots per inch.
+inline constexpr int32_t kPixelsPerMetre = 19685;
+inline constexpr int32_t kFileHeaderSize = 14;
+inline constexpr int32_t kInfoHeaderSize = 40;
+
+// A file opened for binary writing by its 8-bit path as it is. Every write is checked, and the
+// close too, since buffered output only reports a full disk when it flushes.
+class OutputFile {
+  public:
+    explicit OutputFile(const char* path)
+        : file_(path != nullptr ? std::fopen(path, "wb") : nullptr) {}
+    ~OutputFile() { Close(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool is_open() const { return file_ != nullptr; }
+    bool ok() const { return file_ != nullptr && ok_; }
+    void Bytes(const void* data, size_t size);
+    void U8(uint8_t value) { Bytes(&value, 1); }
+    void U16(uint16_t value);
+    void U32(uint32_t value);
+    void Zeros(size_t count);
+    // True when everything reached the file.
+    bool Close();
+
+  private:
+    FILE* file_;
+    bool ok_ = true;
+};
+
+// The 14-byte file header and the 40-byte info header of an uncompressed BMP whose pixel rows
+// start after `colours` table entries.
+void WriteBmpHeaders(OutputFile& file, int32_t width, int32_t height, uint16_t bits_per_pixel,
+                     uint32_t colours, uint32_t image_size);
+
+}  // namespace kt705api

@@ -1,0 +1,301 @@
+// The two file forms of the person record (Person.json, the Big5 Person.dat) and the reader of
+// the operator's User.dat.
+#include "person.h"
+
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "big5.h"
+#include "build_info.h"
+#include "device.h"
+#include "files.h"
+#include "utf8.h"
+
+namespace {
+
+struct JsonField {
+    const char* name;
+    std::string Person::*field;
+};
+
+// The key order of Person.json.
+constexpr std::array<JsonField, 12> kJsonFields{{
+    {"Path", &Person::Path},
+    {"Name", &Person::Name},
+    {"Parents", &Person::Parents},
+    {"Sex", &Person::Sex},
+    {"Birthday", &Person::Birthday},
+    {"Area", &Person::Area},
+    {"Phone", &Person::Phone},
+    {"Address", &Person::Address},
+    {"Note", &Person::Note},
+    {"Sdate", &Person::Sdate},
+    {"Update", &Person::Update},
+    {"Version", &Person::Version},
+}};
+
+template <typename Record>
+struct DatSlot {
+    int offset;
+    int width;
+    std::string Record::*field;
+};
+
+constexpr int kPersonDatSize = 480;
+constexpr std::array<DatSlot<Person>, 10> kPersonDat{{
+    {0, 20, &Person::Path},
+    {20, 50, &Person::Name},
+    {70, 50, &Person::Parents},
+    {120, 50, &Person::Phone},
+    {170, 120, &Person::Address},
+    {290, 100, &Person::Note},
+    {390, 10, &Person::Sex},
+    {400, 20, &Person::Birthday},
+    {420, 30, &Person::Sdate},
+    {450, 30, &Person::Area},
+}};
+
+constexpr std::array<DatSlot<User>, 5> kUserDat{{
+    {0, 50, &User::Name},
+    {50, 50, &User::Phone},
+    {100, 100, &User::Email},
+    {200, 50, &User::Member},
+    {250, 50, &User::Area},
+}};
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        const int32_t cp = vantrel::Utf8Next(text, i);
+        switch (cp) {
+            case -1:
+                out += "\\ufffd";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '<':
+                out += "\\u003c";
+                break;
+            case '>':
+                out += "\\u003e";
+                break;
+            case '&':
+                out += "\\u0026";
+                break;
+            case 0x2028:
+                out += "\\u2028";
+                break;
+            case 0x2029:
+                out += "\\u2029";
+                break;
+            default:
+                if (cp < 0x20) {
+                    out += "\\u00";
+                    out += kHex[cp >> 4];
+                    out += kHex[cp & 0xF];
+                } else {
+                    out.append(text.substr(start, i - start));
+                }
+        }
+    }
+    out += '"';
+}
+
+std::string NowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+    return text;
+}
+
+// Letter case as the reader has always ignored it: ASCII letters, and the two signs that fold
+// to an ASCII letter (long s, Kelvin).
+std::u32string Folded(std::string_view text) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        int32_t cp = vantrel::Utf8Next(text, i);
+        if (cp >= 'A' && cp <= 'Z') cp += 'a' - 'A';
+        if (cp == 0x017F) cp = 's';
+        if (cp == 0x212A) cp = 'k';
+        out += static_cast<char32_t>(cp);
+    }
+    return out;
+}
+
+std::string Person::*FieldForKey(const std::string& key) {
+    for (const JsonField& f : kJsonFields) {
+        if (key == f.name) return f.field;
+    }
+    const std::u32string folded = Folded(key);
+    for (const JsonField& f : kJsonFields) {
+        if (folded == Folded(f.name)) return f.field;
+    }
+    return nullptr;
+}
+
+// Walks the document in order, so a key given twice takes its last value and the letter-case
+// rule sees the keys as written. Values are kept aside and applied only to a well-formed object.
+class PersonSax : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    std::vector<std::pair<std::string Person::*, std::string>> values;
+    bool top_is_object = false;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool string(string_t& text) override {
+        if (depth_ == 1 && field_ != nullptr) values.emplace_back(field_, text);
+        return Value();
+    }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) top_is_object = true;
+        Value();
+        ++depth_;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Value();
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (depth_ == 1) field_ = FieldForKey(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    bool Value() {
+        if (depth_ == 1) field_ = nullptr;
+        return true;
+    }
+    int depth_ = 0;
+    std::string Person::*field_ = nullptr;
+};
+
+// The bytes of the file, as many as could be read; false when it cannot be opened.
+bool ReadBytes(const std::string& path, std::string& bytes) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray all = file.readAll();
+    bytes.assign(all.constData(), static_cast<size_t>(all.size()));
+    return true;
+}
+
+template <typename Record, size_t N>
+Record ReadFixedWidth(const std::string& path, const std::array<DatSlot<Record>, N>& layout) {
+    Record record;
+    std::string bytes;
+    if (!ReadBytes(path, bytes)) return record;
+    for (const auto& slot : layout) {
+        if (bytes.size() >= static_cast<size_t>(slot.offset + slot.width)) {
+            record.*slot.field = dat_decode(bytes, slot.offset, slot.offset + slot.width);
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+std::string JsonFromPerson(const Person& person) {
+    std::string out = "{\n";
+    for (size_t k = 0; k < kJsonFields.size(); ++k) {
+        out += ' ';
+        AppendJsonString(out, kJsonFields[k].name);
+        out += ": ";
+        AppendJsonString(out, person.*kJsonFields[k].field);
+        out += k + 1 < kJsonFields.size() ? ",\n" : "\n";
+    }
+    out += '}';
+    return out;
+}
+
+bool SaveJsonFromPerson(const Person& person, const std::string& path) {
+    Person copy = person;
+    copy.Update = NowText();
+    copy.Version = VersionCode;
+    return vantrel::ReplaceFile(path, JsonFromPerson(copy), 0644);
+}
+
+Person ReadJsonFile(const std::string& path) {
+    std::string bytes;
+    if (!vantrel::ReadWholeFile(path, bytes)) return {};
+    // The parser would skip a byte-order mark; the file form does not allow one.
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return {};
+    // Invalid UTF-8 reads as U+FFFD; outside a string it still breaks the document.
+    const std::string text = vantrel::Utf8Sanitized(bytes);
+    PersonSax sax;
+    const bool well_formed = nlohmann::json::sax_parse(text, &sax);
+    Person person;
+    if (!well_formed || !sax.top_is_object) return person;
+    for (auto& [field, value] : sax.values) person.*field = std::move(value);
+    return person;
+}
+
+std::string dat_fill(const std::string& text, int width) {
+    if (width <= 0) return {};
+    std::string bytes = vantrel::Big5Encode(text);
+    bytes.resize(static_cast<size_t>(width), '\0');
+    return bytes;
+}
+
+std::string dat_decode(const std::string& record, int start, int end) {
+    const int size = static_cast<int>(record.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    std::string text = vantrel::Big5Decode(std::string_view(record).substr(start, end - start));
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    const size_t kept = text.find_last_not_of(' ');
+    text.resize(kept == std::string::npos ? 0 : kept + 1);
+    return text;
+}
+
+Person ReadDatFile(const std::string& path) { return ReadFixedWidth(path, kPersonDat); }
+
+User ReadUserDatFile(const std::string& path) { return ReadFixedWidth(path, kUserDat); }
+
+bool SaveDatFromPerson(const Person& person, const std::string& path) {
+    std::string record(kPersonDatSize, '\0');
+    for (const auto& slot : kPersonDat) {
+        record.replace(static_cast<size_t>(slot.offset), static_cast<size_t>(slot.width),
+                       dat_fill(person.*slot.field, slot.width));
+    }
+    return vantrel::ReplaceFile(path, record, 0644);
+}
