@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "box.h"
-#include "camera.h"
 #include "device.h"
 #include "dialog_guard.h"
 #include "lang.h"
@@ -30,9 +29,9 @@ std::shared_ptr<QDialog> hand_keeper;  // the current dialog, for its preview ta
 
 }  // namespace
 
-HandUI SetupHandUI(QWidget* owner) { return photo::FromWidgets<HandUI>(photo::Setup(owner, true)); }
+HandUI SetupHandUI(QWidget* owner) { return photo::Setup(owner, true); }
 
-void LangHandUI() { photo::ApplyTexts(photo::ToWidgets(hand_ui), kPalm); }
+void LangHandUI() { photo::ApplyTexts(hand_ui, kPalm); }
 
 void DrawDefaultHand(CustomWidget* widget) { photo::DrawDefault(kPalm, widget); }
 
@@ -44,7 +43,7 @@ HandUI Show_Hand(QWidget* owner, const std::string& Path, const std::string& Pat
     config_value = Config{Path, Path2, Language, Device, Camera};
     hand_ui.mainLabel->setText(QString::fromStdString(LangFinger(code, Language)));
     PersonHandFile = Path + "/" + folder + "/" + code + "Image.jpg";
-    photo::Prepare(photo::ToWidgets(hand_ui), kPalm, hand_keeper);
+    photo::Prepare(hand_ui, kPalm, hand_keeper);
     LangHandUI();
     return hand_ui;
 }

@@ -1,24 +1,13 @@
 // The palm dialog: one palm photo of the project from the camera or from a file.
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 #include <atomic>
 #include <string>
 
-#include "img.h"
+#include "camera.h"
 
-struct HandUI {
-    QDialog* Dialog = nullptr;
-    QLabel* mainLabel = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QPushButton* snacpButton = nullptr;
-    QPushButton* connectButton = nullptr;
-    QPushButton* choosefileButton = nullptr;
-    CustomWidget* mainImage = nullptr;
-};
+// Its widgets, in the order the palm record has always had them.
+using HandUI = photo::Widgets;
 
 extern HandUI hand_ui;
 extern std::string PersonHandFile;

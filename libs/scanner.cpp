@@ -5,20 +5,7 @@
 
 #include <array>
 
-// The exports' exact C signatures.
-extern "C" {
-int64_t FP_ConnectCaptureDriver(intptr_t reserved);
-void FP_DisconnectCaptureDriver(int64_t connection);
-intptr_t FP_CreateCaptureHandle(int64_t connection);
-int32_t FP_Capture(int64_t connection, intptr_t capture);
-int32_t FP_DestroyCaptureHandle(int64_t connection, intptr_t capture);
-intptr_t FP_CreateImageHandle(int64_t connection, uint8_t bits_per_pixel, uint16_t image_type);
-int32_t FP_GetImage(int64_t connection, intptr_t image);
-int32_t FP_DisplayImage(int64_t connection, vantrel::HDC dc, intptr_t image, int32_t x, int32_t y,
-                        int32_t width, int32_t height);
-int32_t FP_SaveImage(int64_t connection, intptr_t image, uint16_t format, const char* path);
-int32_t FP_DestroyImageHandle(int64_t connection, intptr_t image);
-}
+#include "kt705api.h"  // the exports' exact C signatures; only their types are used
 
 #ifdef _WIN32
 const char kScannerLibraryFile[] = "kt705api.dll";
