@@ -1,0 +1,207 @@
+// The pipe interface on libusb-1.0: the scanner found by vendor and product id, bulk transfers on
+// its pipes, and the one queued read as an asynchronous transfer waited with a time-out.
+#include <libusb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "pipes.h"
+
+#ifndef KT705DRV_USB_VENDOR_ID
+#define KT705DRV_USB_VENDOR_ID 0xFFFF
+#endif
+#ifndef KT705DRV_USB_PRODUCT_ID
+#define KT705DRV_USB_PRODUCT_ID 0x0705
+#endif
+
+namespace kt705drv {
+namespace {
+
+// The identity under which the scanner presents itself, and the interface that carries its pipes.
+struct InterfaceClass {
+    uint16_t vendor_id;
+    uint16_t product_id;
+    uint8_t interface_number;
+};
+constexpr InterfaceClass ScannerInterfaceClass{KT705DRV_USB_VENDOR_ID, KT705DRV_USB_PRODUCT_ID, 0};
+
+// Synchronous transfers get a time-out of their own so that an unplugged scanner, or one that
+// never answers an EEPROM read, cannot hang the caller.
+constexpr unsigned kSyncTransferTimeoutMs = 1000;
+// How long an aborted read may take to come back from the host controller.
+constexpr auto kCancelGrace = std::chrono::seconds(2);
+constexpr int kPathCapacity = 1024;
+
+libusb_context* Library() {
+    // Made once and kept for the life of the process, like the rest of the driver's state.
+    static libusb_context* context = [] {
+        libusb_context* made = nullptr;
+        return libusb_init(&made) == 0 ? made : nullptr;
+    }();
+    return context;
+}
+
+// The device's place on the bus ("bus-port.port..."): the path of the first present scanner.
+bool DevicePath(libusb_device* device, char* buffer, int capacity) {
+    uint8_t ports[8];
+    const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
+    if (depth < 0) return false;
+    int used = std::snprintf(buffer, capacity, "%u", libusb_get_bus_number(device));
+    for (int i = 0; i < depth && used >= 0 && used < capacity; ++i) {
+        used += std::snprintf(buffer + used, capacity - used, i == 0 ? "-%u" : ".%u", ports[i]);
+    }
+    return used >= 0 && used < capacity;
+}
+
+bool IsScanner(libusb_device* device, const InterfaceClass& cls) {
+    libusb_device_descriptor descriptor;
+    return libusb_get_device_descriptor(device, &descriptor) == 0 &&
+           descriptor.idVendor == cls.vendor_id && descriptor.idProduct == cls.product_id;
+}
+
+// Non-zero when a scanner of the class is present; its path is stored in the buffer.
+int FindDevicePath(const InterfaceClass& cls, char* buffer, int capacity) {
+    libusb_context* context = Library();
+    if (context == nullptr) return 0;
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context, &list);
+    int found = 0;
+    for (ssize_t i = 0; i < count; ++i) {
+        if (!IsScanner(list[i], cls)) continue;
+        // Only the first present scanner is ever used; a path that does not fit is not found.
+        found = DevicePath(list[i], buffer, capacity) ? 1 : 0;
+        break;
+    }
+    if (list != nullptr) libusb_free_device_list(list, 1);
+    return found;
+}
+
+// The opened scanner at the path discovery found, or nullptr.
+libusb_device_handle* OpenDeviceFile() {
+    char path[kPathCapacity];
+    if (FindDevicePath(ScannerInterfaceClass, path, kPathCapacity) == 0) return nullptr;
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(Library(), &list);
+    libusb_device_handle* handle = nullptr;
+    char candidate[kPathCapacity];
+    for (ssize_t i = 0; i < count; ++i) {
+        if (IsScanner(list[i], ScannerInterfaceClass) &&
+            DevicePath(list[i], candidate, kPathCapacity) && std::strcmp(candidate, path) == 0) {
+            if (libusb_open(list[i], &handle) != 0) handle = nullptr;
+            break;
+        }
+    }
+    if (list != nullptr) libusb_free_device_list(list, 1);
+    return handle;
+}
+
+class LibusbPipes final : public ScannerPipes {
+  public:
+    explicit LibusbPipes(libusb_device_handle* handle) : handle_(handle) {}
+    ~LibusbPipes() override {
+        EndRequest();
+        libusb_release_interface(handle_, ScannerInterfaceClass.interface_number);
+        libusb_close(handle_);
+    }
+
+    bool WritePipe(uint8_t pipe, const uint8_t* data, uint32_t length) override {
+        return Bulk(pipe, const_cast<uint8_t*>(data), length);
+    }
+    bool ReadPipe(uint8_t pipe, uint8_t* data, uint32_t length) override {
+        return Bulk(pipe, data, length);
+    }
+
+    bool QueueRead(uint8_t pipe, uint8_t* data, uint32_t length) override {
+        if (transfer_ != nullptr) return false;
+        transfer_ = libusb_alloc_transfer(0);
+        if (transfer_ == nullptr) return false;
+        done_ = 0;
+        libusb_fill_bulk_transfer(transfer_, handle_, pipe, data, static_cast<int>(length),
+                                  &LibusbPipes::Finished, this, 0);
+        if (libusb_submit_transfer(transfer_) != 0) {
+            libusb_free_transfer(transfer_);
+            transfer_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    WaitResult WaitQueued(uint32_t timeout_ms) override {
+        if (transfer_ == nullptr) return WaitResult::kFailed;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        if (!HandleEventsUntil(deadline)) return WaitResult::kTimedOut;
+        return transfer_->status == LIBUSB_TRANSFER_COMPLETED ? WaitResult::kCompleted
+                                                              : WaitResult::kFailed;
+    }
+
+    void AbortPipe(uint8_t pipe) override {
+        if (transfer_ == nullptr || done_ != 0 || transfer_->endpoint != pipe) return;
+        libusb_cancel_transfer(transfer_);
+        HandleEventsUntil(std::chrono::steady_clock::now() + kCancelGrace);
+    }
+
+    void EndRequest() override {
+        if (transfer_ == nullptr) return;
+        AbortPipe(transfer_->endpoint);
+        // A transfer the host never gave back must not be freed under it.
+        if (done_ != 0) libusb_free_transfer(transfer_);
+        transfer_ = nullptr;
+    }
+
+  private:
+    static void LIBUSB_CALL Finished(libusb_transfer* transfer) {
+        static_cast<LibusbPipes*>(transfer->user_data)->done_ = 1;
+    }
+
+    bool Bulk(uint8_t pipe, uint8_t* data, uint32_t length) {
+        int moved = 0;
+        const int result = libusb_bulk_transfer(handle_, pipe, data, static_cast<int>(length),
+                                                &moved, kSyncTransferTimeoutMs);
+        return result == 0 && (pipe & LIBUSB_ENDPOINT_IN ? moved > 0 : moved == int(length));
+    }
+
+    // True once the queued transfer finished; false when the deadline passed first.
+    bool HandleEventsUntil(std::chrono::steady_clock::time_point deadline) {
+        while (done_ == 0) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return false;
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+            timeval wait{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+            const int result = libusb_handle_events_timeout_completed(Library(), &wait, &done_);
+            if (result != 0 && result != LIBUSB_ERROR_INTERRUPTED &&
+                result != LIBUSB_ERROR_TIMEOUT) {
+                return done_ != 0;
+            }
+        }
+        return true;
+    }
+
+    libusb_device_handle* handle_;
+    libusb_transfer* transfer_ = nullptr;
+    int done_ = 0;
+};
+
+}  // namespace
+
+ScannerPipes* OpenFirstPresentScanner() {
+    libusb_device_handle* handle = OpenDeviceFile();
+    if (handle == nullptr) return nullptr;
+    libusb_set_auto_detach_kernel_driver(handle, 1);
+    if (libusb_claim_interface(handle, ScannerInterfaceClass.interface_number) != 0) {
+        libusb_close(handle);
+        return nullptr;
+    }
+    ScannerPipes* scanner = new (std::nothrow) LibusbPipes(handle);
+    if (scanner == nullptr) {
+        libusb_release_interface(handle, ScannerInterfaceClass.interface_number);
+        libusb_close(handle);
+    }
+    return scanner;
+}
+
+void CloseScanner(ScannerPipes* scanner) { delete scanner; }
+
+}  // namespace kt705drv

@@ -1,0 +1,152 @@
+// The application-data folder, the five temporary paths and the embedded resource set, whose
+// files reach the station only through first-use copies in that folder.
+#include "box.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "files.h"
+#include "log.h"
+
+std::string CameraCaptureTempFile;
+std::string FingerPrintCaptureTempFile;
+std::string HandCaptureTempFile;
+std::string JPGFile2MatTempFile;
+std::string Mat2FileJPGTempFile;
+
+// At global scope: the macro declares rcc's registration function in the enclosing namespace.
+static void RegisterBoxData() {
+    // The set lives in a static library: without this call the linker may drop it.
+    Q_INIT_RESOURCE(static);
+}
+
+namespace {
+
+constexpr const char* kBoxName = "../static";
+// Where rcc registers the set (static/static.qrc).
+constexpr const char* kBoxRoot = ":/static";
+constexpr int kDotsPerMeter96Dpi = 3780;
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string BaseFolder() {
+    std::string base = Env("HOMEDRIVE") + Env("HOMEPATH");
+    if (base.empty()) base = Env("USERPROFILE");
+#ifndef _WIN32
+    if (base.empty()) base = Env("HOME");
+#endif
+    return base;
+}
+
+// 0 when the path exists; otherwise the errno of its status. A path under a regular file is
+// as absent as a missing one: nothing can stand there until a folder is made.
+int StatusOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return 0;
+    return errno;
+}
+
+bool Absent(int status) { return status == ENOENT || status == ENOTDIR; }
+
+// Registering twice would list every file twice; the copies call this too, so a caller that
+// skipped BoxInit still finds the set.
+bool RegisterBox() {
+    static const bool registered = [] {
+        RegisterBoxData();
+        return true;
+    }();
+    return registered && QFileInfo(QString::fromLatin1(kBoxRoot)).isDir();
+}
+
+bool CreateFolder(const std::string& path, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);  // new folders get 0777 less the umask
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string AppDataPath(const std::string& folder) {
+    using vantrel::JoinPath;
+    std::string path = BaseFolder();
+    for (const char* part : {"AppData", "Local", "Vantrel"}) path = JoinPath(path, part);
+    path = JoinPath(path, folder);
+    if (Absent(StatusOf(path))) {
+        std::string ignored;
+        CreateFolder(path, ignored);
+    }
+    return path;
+}
+
+std::string AppTempPath() { return AppDataPath("Temp"); }
+
+void InitTempFiles() {
+    using vantrel::JoinPath;
+    CameraCaptureTempFile = JoinPath(AppTempPath(), "CameraCaptureTempFile.jpg");
+    FingerPrintCaptureTempFile = JoinPath(AppTempPath(), "FingerPrintCaptureTempFile.jpg");
+    HandCaptureTempFile = JoinPath(AppTempPath(), "HandCaptureTempFile.jpg");
+    JPGFile2MatTempFile = JoinPath(AppTempPath(), "JPGFile2Mat.jpg");
+    Mat2FileJPGTempFile = JoinPath(AppTempPath(), "Mat2FileJPG.jpg");
+}
+
+std::string BoxInit() {
+    if (!RegisterBox()) {
+        return std::string("no resource set named ") + kBoxName + " is registered";
+    }
+    return {};
+}
+
+std::string FilePathFromBox(const std::string& folder, const std::string& file) {
+    const std::string folderPath = AppDataPath(folder);
+    const std::string filePath = vantrel::JoinPath(folderPath, file);
+    // An existing copy is never overwritten, whatever it holds now.
+    if (!Absent(StatusOf(filePath))) return filePath;
+    if (StatusOf(folderPath) != 0) {
+        std::string error;
+        if (!CreateFolder(folderPath, error)) {
+            vantrel::LogLine("cannot create folder " + folderPath + ": " + error);
+            return {};
+        }
+    }
+    RegisterBox();
+    QFile entry(QString::fromLatin1(kBoxRoot) + "/" + QString::fromStdString(file));
+    if (!entry.open(QIODevice::ReadOnly)) {
+        vantrel::LogLine(std::string("open ") + kBoxName + "/" + file + ": " +
+                         entry.errorString().toStdString());
+        return {};
+    }
+    const QByteArray bytes = entry.readAll();
+    // A failed write shows up when the caller opens the copy.
+    vantrel::ReplaceFile(filePath, std::string_view(bytes.constData(), bytes.size()), 0664);
+    return filePath;
+}
+
+QImage ImageFromBox(const std::string& folder, const std::string& file) {
+    const std::string path = FilePathFromBox(folder, file);
+    if (path.empty()) return {};
+    QImageReader reader(QString::fromStdString(path));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        vantrel::LogLine("cannot load image " + path + ": " + reader.errorString().toStdString());
+        return {};
+    }
+    // Meant for 96 DPI: the toolkit scales it for the screen like every other size.
+    image.setDevicePixelRatio(1.0);
+    image.setDotsPerMeterX(kDotsPerMeter96Dpi);
+    image.setDotsPerMeterY(kDotsPerMeter96Dpi);
+    return image;
+}

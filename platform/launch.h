@@ -1,0 +1,26 @@
+// Starting other programs: always by program name and an argument list, never through a shell,
+// so no text that reaches an argument can change what runs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// Starts the program without waiting for it. Returns false with the error's text when it could
+// not be started.
+bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                  std::string& error);
+
+// Replaceable for tests: what StartProgram runs. An empty function restores the real start.
+using ProgramStarter = std::function<bool(
+    const std::string& program, const std::vector<std::string>& args, std::string& error)>;
+void SetProgramStarter(ProgramStarter starter);
+
+// The system's file manager: "explorer" on Windows, "xdg-open" elsewhere.
+const char* FileManagerProgram();
+// The file manager on one folder, given as its single argument.
+bool OpenFolder(const std::string& folder, std::string& error);
+
+}  // namespace vantrel

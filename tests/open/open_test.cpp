@@ -1,0 +1,347 @@
+// The open-project browser in offscreen Qt on a small data root: listing, current-row handlers,
+// preview, the open-folder button and the three ways the dialog ends.
+#include "open.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "box.h"
+#include "files.h"
+#include "img.h"
+#include "lang.h"
+#include "launch.h"
+#include "person.h"
+
+namespace {
+
+std::string Join(const std::string& a, const std::string& b) { return vantrel::JoinPath(a, b); }
+
+void MakeFolder(const std::string& path) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
+}
+
+void PutPerson(const std::string& folder, const std::string& file, const std::string& name) {
+    Person p;
+    p.Name = name;
+    p.Sex = "\xE5\xA5\xB3";
+    p.Parents = "parent of " + name;
+    p.Birthday = "2011/02/03";
+    p.Phone = "02-1234";
+    p.Area = "area";
+    p.Address = "street";
+    p.Note = "note";
+    p.Sdate = "2024/05/06";
+    const std::string path = Join(folder, file);
+    ASSERT_TRUE(file == "Person.dat" ? SaveDatFromPerson(p, path) : SaveJsonFromPerson(p, path));
+}
+
+std::vector<std::string> Names(const FileInfoModel* model) {
+    std::vector<std::string> names;
+    for (const FileInfo& info : model->Items()) names.push_back(info.Name);
+    return names;
+}
+
+// What a message box showed; it is answered at once so the test goes on.
+struct SeenBox {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int count = 0;
+};
+
+void AnswerNextBox(SeenBox& seen) {
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        ++seen.count;
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+QString Text(const TextTable& table) { return QString::fromStdString(Lang(table, "ZH")); }
+
+// The data root: sub-folders of every kind, files beside them, and person files of every case.
+class Browser : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.path().toStdString();
+        JPGFile2MatTempFile = Join(root_, "JPGFile2Mat.jpg.tmp");
+        Mat2FileJPGTempFile = Join(root_, "Mat2FileJPG.jpg.tmp");
+        MakeFolder(Join(root_, "Beta"));
+        PutPerson(Join(root_, "Beta"), "Person.dat", "Bdat");
+        PutPerson(Join(root_, "Beta"), "Person.json", "Bjson");
+        PutPerson(Join(root_, "Beta"), "person.json", "lower");
+        PutPerson(Join(root_, "Beta"), "Person.json.bak", "bak");
+        QImage photo(20, 10, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        ASSERT_TRUE(
+            photo.save(QString::fromStdString(Join(root_, "Beta/PhotoCapture.jpg")), "JPG"));
+        MakeFolder(Join(root_, "alpha"));
+        PutPerson(Join(root_, "alpha"), "Person.json", "");
+        MakeFolder(Join(root_, "Gamma"));
+        PutPerson(Join(root_, "Gamma"), "Person.json", "Gjson");
+        MakeFolder(Join(root_, "Zed"));
+        ASSERT_TRUE(vantrel::ReplaceFile(Join(root_, "Zed/notes.txt"), "x"));
+        MakeFolder(Join(root_, "Person.dat"));  // a folder by that name is no person file
+        MakeFolder(Join(root_, "Zed/Person.dat"));
+        MakeFolder(Join(root_, ".hidden"));
+        MakeFolder(Join(root_, "_under"));
+        ASSERT_TRUE(vantrel::ReplaceFile(Join(root_, "Aroot.txt"), "x"));
+        config_value.Path = root_;
+        config_value.Language = "ZH";
+    }
+    void TearDown() override {
+        vantrel::SetProgramStarter(nullptr);
+        delete ui_.Dialog;
+    }
+    void Build() {
+        Config config;
+        ui_ = Show_Open(nullptr, config, file_);
+    }
+    void ChooseFolder(const std::string& name) {
+        const auto names = Names(ui_.FolderModel);
+        const auto at = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(at, names.end()) << name;
+        ui_.FolderView->setCurrentIndex(ui_.FolderModel->index(int(at - names.begin()), 0));
+    }
+    std::string FullPath() const { return ui_.FullPath->text().toStdString(); }
+
+    QTemporaryDir dir_;
+    std::string root_;
+    OpenFile file_;
+    OpenUI ui_;
+};
+
+}  // namespace
+
+TEST_F(Browser, StartsWithFoldersInByteOrderAndNothingChosen) {
+    Build();
+    EXPECT_EQ(Names(ui_.FolderModel),
+              (std::vector<std::string>{".hidden", "Beta", "Gamma", "Person.dat", "Zed", "_under",
+                                        "alpha"}));
+    EXPECT_FALSE(ui_.FolderView->currentIndex().isValid());
+    EXPECT_EQ(ui_.FileModel->rowCount(), 0);
+    EXPECT_FALSE(ui_.OpenDirButton->isEnabled());
+    EXPECT_TRUE(ui_.OpenButton->isEnabled());
+    EXPECT_TRUE(ui_.PreviewBox->isHidden());
+    EXPECT_EQ(FullPath(), "");
+    EXPECT_EQ(ui_.Dialog->windowTitle(), Text(L_Dialog_Open));
+    EXPECT_EQ(ui_.OpenButton->text(), Text(L_Button_Open));
+    EXPECT_EQ(ui_.CancelButton->text(), Text(L_Button_Close));
+    EXPECT_EQ(ui_.OpenDirButton->text(), Text(L_Button_OpenDir));
+    EXPECT_EQ(ui_.NoteLabel->text(), Text(L_Label_Note));
+    EXPECT_EQ(ui_.PreviewBox->title(), QStringLiteral("預覽"));
+    EXPECT_EQ(ui_.FolderModel->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(ui_.Dialog->width(), 740);
+    EXPECT_EQ(ui_.Dialog->minimumSize(), ui_.Dialog->maximumSize());
+    EXPECT_EQ(ui_.OpenButton->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(ui_.FolderModel->Image(1), Join(root_, "Beta"));
+    EXPECT_FALSE(ui_.FolderModel->data(ui_.FolderModel->index(1, 0), Qt::DecorationRole).isNull());
+
+    // Being shown and taking the keyboard focus chooses no folder on its own.
+    ui_.Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui_.Dialog));
+    ui_.FolderView->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ui_.FolderView->currentIndex().isValid());
+    EXPECT_FALSE(ui_.OpenDirButton->isEnabled());
+}
+
+TEST_F(Browser, ChoosingAFolderListsPersonFilesAndPreviewsTheFirst) {
+    Build();
+    ChooseFolder("Beta");
+    EXPECT_EQ(Names(ui_.FileModel), (std::vector<std::string>{"Person.dat", "Person.json"}));
+    EXPECT_EQ(ui_.FileView->currentIndex().row(), 0);
+    EXPECT_EQ(FullPath(), Join(Join(root_, "Beta"), "Person.dat"));
+    EXPECT_TRUE(ui_.OpenDirButton->isEnabled());
+    EXPECT_FALSE(ui_.PreviewBox->isHidden());
+    EXPECT_EQ(ui_.NameInput->text(), "Bdat");
+    EXPECT_EQ(ui_.ParentsInput->text(), "parent of Bdat");
+    EXPECT_EQ(ui_.SexInput->text(), QStringLiteral("女"));
+    EXPECT_EQ(ui_.BirthdayInput->text(), "2011/02/03");
+    EXPECT_EQ(ui_.PhoneInput->text(), "02-1234");
+    EXPECT_EQ(ui_.AreaInput->text(), "area");
+    EXPECT_EQ(ui_.AddressInput->text(), "street");
+    EXPECT_EQ(ui_.NoteInput->text(), "note");
+    EXPECT_EQ(ui_.SdateInput->text(), "2024/05/06");
+    EXPECT_EQ(ui_.MainPicture->image().size(), QSize(20, 10));  // the portrait
+
+    ui_.FileView->setCurrentIndex(ui_.FileModel->index(1, 0));
+    EXPECT_EQ(FullPath(), Join(Join(root_, "Beta"), "Person.json"));
+    EXPECT_EQ(ui_.NameInput->text(), "Bjson");
+
+    // Without a portrait the placeholder shows.
+    ChooseFolder("Gamma");
+    EXPECT_EQ(ui_.NameInput->text(), "Gjson");
+    const QImage placeholder(QString::fromStdString(FilePathFromBox("icons", "camera.png")));
+    ASSERT_FALSE(placeholder.isNull());
+    EXPECT_EQ(ui_.MainPicture->image(),
+              placeholder.convertToFormat(ui_.MainPicture->image().format()));
+}
+
+TEST_F(Browser, FolderWithoutNamedPersonShowsPathButNoPreview) {
+    Build();
+    ChooseFolder("Beta");
+    ChooseFolder("alpha");
+    EXPECT_EQ(FullPath(), Join(Join(root_, "alpha"), "Person.json"));
+    EXPECT_TRUE(ui_.PreviewBox->isHidden());
+
+    QTimer::singleShot(0, [this] { ui_.OpenButton->click(); });
+    EXPECT_EQ(ui_.Dialog->exec(), 1);
+    EXPECT_EQ(file_.Path, Join(Join(root_, "alpha"), "Person.json"));
+}
+
+TEST_F(Browser, FolderWithoutPersonFilesClearsPathAndPreviewAndOpenWarns) {
+    Build();
+    ChooseFolder("Beta");
+    ASSERT_FALSE(ui_.PreviewBox->isHidden());
+    ChooseFolder("Zed");
+    EXPECT_EQ(ui_.FileModel->rowCount(), 0);
+    EXPECT_EQ(FullPath(), "");
+    EXPECT_TRUE(ui_.PreviewBox->isHidden());
+    EXPECT_TRUE(ui_.OpenDirButton->isEnabled());
+
+    ui_.Dialog->show();
+    SeenBox seen;
+    AnswerNextBox(seen);
+    ui_.OpenButton->click();
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.title, Text(L_Control_Fail));
+    EXPECT_EQ(seen.text, Text(L_Message_InvaildSelect));
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_TRUE(ui_.Dialog->isVisible());  // stays open
+    EXPECT_EQ(file_.Path, "");
+}
+
+TEST_F(Browser, MissingOrEmptyDataRootListsNothingAndOpenWarns) {
+    for (const std::string& root : {Join(root_, "missing"), Join(root_, "Zed/notes.txt"),
+                                    Join(root_, "_under"), std::string()}) {
+        SCOPED_TRACE(root);
+        config_value.Path = root;
+        Build();
+        EXPECT_EQ(ui_.FolderModel->rowCount(), 0);
+        EXPECT_FALSE(ui_.OpenDirButton->isEnabled());
+        SeenBox seen;
+        AnswerNextBox(seen);
+        ui_.OpenButton->click();
+        EXPECT_EQ(seen.count, 1);
+        delete ui_.Dialog;
+        ui_.Dialog = nullptr;
+    }
+}
+
+TEST_F(Browser, HeaderClickSortsDescendingFirstThenAlternates) {
+    Build();
+    ChooseFolder("Gamma");
+    const std::vector<std::string> ascending = Names(ui_.FolderModel);
+    std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+    QHeaderView* header = ui_.FolderView->horizontalHeader();
+    const std::vector<std::string>* expected[] = {&descending, &ascending, &descending};
+    for (const auto* order : expected) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionPosition(0) + 5, header->height() / 2));
+        EXPECT_EQ(Names(ui_.FolderModel), *order);
+        // The current row still names the same folder, in the table and in the items.
+        const int row = ui_.FolderView->currentIndex().row();
+        EXPECT_EQ(ui_.FolderModel->Items()[size_t(row)].Name, "Gamma");
+        EXPECT_EQ(ui_.FolderModel->data(ui_.FolderModel->index(row, 0)).toString(), "Gamma");
+    }
+    // A file chosen after the sort is looked up in the folder still current.
+    ui_.FileView->setCurrentIndex(ui_.FileModel->index(0, 0));
+    EXPECT_EQ(FullPath(), Join(Join(root_, "Gamma"), "Person.json"));
+}
+
+TEST_F(Browser, FullPathIsNormalisedWithTheNativeSeparator) {
+    config_value.Path = root_ + "//./Zed/../";
+    Build();
+    ChooseFolder("Beta");
+    EXPECT_EQ(FullPath(),
+              root_ + vantrel::kSeparator + "Beta" + vantrel::kSeparator + "Person.dat");
+    EXPECT_EQ(OpenJoinPath("a//b/", "./c", "../d"),
+              std::string("a") + vantrel::kSeparator + "b" + vantrel::kSeparator + "d");
+}
+
+TEST_F(Browser, OpenDirStartsTheFileManagerWithTheFolderAsOneArgument) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> started;
+    bool fail = false;
+    vantrel::SetProgramStarter(
+        [&](const std::string& program, const std::vector<std::string>& args, std::string& error) {
+            started.emplace_back(program, args);
+            if (fail) error = "no such program";
+            return !fail;
+        });
+    MakeFolder(Join(root_, "two words; rm -rf x"));
+    Build();
+    ui_.OpenDirButton->click();  // disabled: nothing starts
+    EXPECT_TRUE(started.empty());
+
+    ChooseFolder("two words; rm -rf x");
+    ui_.OpenDirButton->click();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, vantrel::FileManagerProgram());
+    EXPECT_EQ(started[0].second, (std::vector<std::string>{Join(root_, "two words; rm -rf x")}));
+
+    fail = true;
+    testing::internal::CaptureStderr();
+    ui_.OpenDirButton->click();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(" run cmd fail, no such program\n"), std::string::npos) << log;
+}
+
+TEST(StartProgram, ReportsAProgramThatCannotStart) {
+    std::string error;
+    EXPECT_FALSE(vantrel::StartProgram("/nonexistent/program", {"a"}, error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_TRUE(vantrel::StartProgram("true", {"; false"}, error)) << error;
+}
+
+TEST_F(Browser, CancelCloseBoxAndKeysLeaveThePathAlone) {
+    Build();
+    ChooseFolder("Beta");
+    QTimer::singleShot(0, [this] { ui_.CancelButton->click(); });
+    EXPECT_EQ(ui_.Dialog->exec(), 2);
+    EXPECT_EQ(file_.Path, "");
+
+    QTimer::singleShot(0, [this] {
+        // Enter and Esc do not end it; the close box does, with 0.
+        QTest::keyClick(ui_.Dialog, Qt::Key_Escape);
+        QTest::keyClick(ui_.Dialog, Qt::Key_Return);
+        EXPECT_TRUE(ui_.Dialog->isVisible());
+        ui_.Dialog->close();
+    });
+    EXPECT_EQ(ui_.Dialog->exec(), 0);
+    EXPECT_EQ(file_.Path, "");
+}
+
+int main(int argc, char** argv) {
+    // The build lists the cases by running this program, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application-data folder goes to a folder of the test's own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("HOMEDRIVE");
+    qunsetenv("HOMEPATH");
+    qunsetenv("USERPROFILE");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
