@@ -14,11 +14,16 @@ using namespace api_test;
 
 namespace {
 
-const std::set<std::string> kExports = {
-    "FP_ConnectCaptureDriver", "FP_DisconnectCaptureDriver", "FP_CreateCaptureHandle",
-    "FP_Capture",              "FP_DestroyCaptureHandle",    "FP_CreateImageHandle",
-    "FP_GetImage",             "FP_DisplayImage",            "FP_SaveImage",
-    "FP_DestroyImageHandle"};
+const std::set<std::string> kExports = {"FP_ConnectCaptureDriver",
+                                        "FP_DisconnectCaptureDriver",
+                                        "FP_CreateCaptureHandle",
+                                        "FP_Capture",
+                                        "FP_DestroyCaptureHandle",
+                                        "FP_CreateImageHandle",
+                                        "FP_GetImage",
+                                        "FP_DisplayImage",
+                                        "FP_SaveImage",
+                                        "FP_DestroyImageHandle"};
 
 TEST(SharedLibrary, ExportsExactlyTheCaptureCalls) {
     const std::string symbols =
@@ -31,7 +36,7 @@ TEST(SharedLibrary, ExportsExactlyTheCaptureCalls) {
 }
 
 class Binding {
-public:
+  public:
     Binding() : library_(dlopen(KT705API_FILE, RTLD_NOW | RTLD_LOCAL)) {}
     ~Binding() {
         if (library_ != nullptr) dlclose(library_);
@@ -42,7 +47,7 @@ public:
         return reinterpret_cast<Function*>(dlsym(library_, name));
     }
 
-private:
+  private:
     void* library_;
 };
 

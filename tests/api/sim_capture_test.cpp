@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kIdle = -24448;  // 0xA080
 
 class SimCapture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _01_drv_13();
         sim::Scanner::Get().Reset();
