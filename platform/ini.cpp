@@ -184,7 +184,8 @@ size_t DisplayLength(std::string_view s) {
 bool WritableKeyName(const std::string& name) {
     if (name.find('\n') != std::string::npos) return false;
     IniFile probe;
-    if (!probe.Parse(name + " = x\r\n")) return false;
+    // After a first line, as keys stand: only the file's very start skips a byte-order mark.
+    if (!probe.Parse("\n" + name + " = x\r\n")) return false;
     const auto& keys = probe.Leading().keys;
     return keys.size() == 1 && keys[0].name == name;
 }
@@ -317,6 +318,8 @@ bool IniFile::Serialize(std::string& out) const {
         if (!WriteKeys(section, text)) return false;
         text += "\r\n";
     }
+    // A first key whose name begins like a byte-order mark would lose it when read.
+    if (text.substr(0, kBom.size()) == kBom) return false;
     out = std::move(text);
     return true;
 }

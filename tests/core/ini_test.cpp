@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using vantrel::FormatIniValue;
 using vantrel::IniFile;
@@ -280,6 +282,106 @@ TEST(IniWrite, UnquotedReferencesStayReferencesAfterASave) {
     IniFile back;
     ASSERT_TRUE(back.Parse(text));
     EXPECT_EQ(back.Value("User", "Area"), "Amy");
+}
+
+}  // namespace
+
+namespace {
+
+// Texts and values made of the characters every rule turns on, from a fixed seed.
+class Tokens {
+  public:
+    explicit Tokens(uint32_t seed) : state_(seed) {}
+    std::string Make(size_t max_length, const std::vector<std::string>& alphabet) {
+        std::string out;
+        const size_t length = Next() % (max_length + 1);
+        for (size_t i = 0; i < length; ++i) out += alphabet[Next() % alphabet.size()];
+        return out;
+    }
+
+  private:
+    uint32_t Next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return state_ >> 8;
+    }
+    uint32_t state_;
+};
+
+bool Unwritable(const std::string& v) {
+    return v.find('\n') != std::string::npos && v.find('`') != std::string::npos &&
+           v.find("\"\"\"") != std::string::npos;
+}
+
+TEST(IniWrite, RandomValuesReadBackOrAreRefused) {
+    const std::vector<std::string> alphabet = {"a", " ",  "\t",  "\r", "\n", "\"", "'", "`", "#",
+                                               ";", "%(", "a)s", "\\", "=",  ":",  "[", "]"};
+    Tokens tokens(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string v = tokens.Make(8, alphabet);
+        IniFile ini;
+        ini.Set("S", "a", "A");
+        ini.Set("S", "k", v);
+        ini.Set("S", "n", "next");
+        std::string text;
+        if (!ini.Serialize(text)) {
+            EXPECT_TRUE(Unwritable(v)) << v;
+            continue;
+        }
+        EXPECT_FALSE(Unwritable(v)) << v;
+        // An exact-size copy, so a reader that runs past the end shows under a sanitizer.
+        const std::vector<char> buffer(text.begin(), text.end());
+        IniFile back;
+        ASSERT_TRUE(back.Parse(std::string_view(buffer.data(), buffer.size()))) << text;
+        ASSERT_EQ(back.Value("S", "k"), v) << text;
+        ASSERT_EQ(back.Value("S", "n"), "next") << text;
+    }
+}
+
+// Whatever a hand-edited file holds: the reader either refuses it or reads keys that a save
+// writes back so that they read the same, and a second save changes nothing.
+TEST(IniRead, RandomTextsSurviveASave) {
+    const std::vector<std::string> alphabet = {
+        "k",      "x", " ", "\n", "\r\n", "=",     ":",     "[",  "]",           "\"",
+        "\"\"\"", "'", "`", "#",  ";",    "%(k)s", "%(x)s", "\\", "\xEF\xBB\xBF"};
+    Tokens tokens(11);
+    int parsed = 0;
+    int written = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = tokens.Make(24, alphabet);
+        const std::vector<char> buffer(text.begin(), text.end());
+        IniFile ini;
+        if (!ini.Parse(std::string_view(buffer.data(), buffer.size()))) continue;
+        ++parsed;
+        std::string saved;
+        if (!ini.Serialize(saved)) continue;
+        ++written;
+        IniFile back;
+        ASSERT_TRUE(back.Parse(saved)) << text;
+        ASSERT_EQ(back.Sections().size(), ini.Sections().size()) << text;
+        auto same = [&](const vantrel::IniSection& a, const vantrel::IniSection& b) {
+            ASSERT_EQ(a.keys.size(), b.keys.size()) << text;
+            for (size_t k = 0; k < a.keys.size(); ++k) {
+                EXPECT_EQ(a.keys[k].name, b.keys[k].name) << text;
+                EXPECT_EQ(a.keys[k].value, b.keys[k].value) << text;
+            }
+        };
+        same(ini.Leading(), back.Leading());
+        for (size_t s = 0; s < ini.Sections().size(); ++s) {
+            EXPECT_EQ(ini.Sections()[s].name, back.Sections()[s].name) << text;
+            same(ini.Sections()[s], back.Sections()[s]);
+            for (const auto& key : ini.Sections()[s].keys) {
+                EXPECT_EQ(ini.Value(ini.Sections()[s].name, key.name),
+                          back.Value(ini.Sections()[s].name, key.name))
+                    << text;
+            }
+        }
+        std::string again;
+        ASSERT_TRUE(back.Serialize(again)) << text;
+        EXPECT_EQ(again, saved) << text;
+    }
+    // The texts reach past the failure paths.
+    EXPECT_GT(parsed, 1000);
+    EXPECT_GT(written, 1000);
 }
 
 }  // namespace
