@@ -251,5 +251,7 @@ void Update_ImageView_File(const std::string& path, ImageView* view) {
         return;
     }
     picture.setDevicePixelRatio(1.0);
+    picture.setDotsPerMeterX(3780);  // 96 DPI
+    picture.setDotsPerMeterY(3780);
     view->setImage(picture);
 }

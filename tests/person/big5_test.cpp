@@ -1,14 +1,16 @@
 // The Big5 codec against the index file itself, pair by pair, and on invalid input.
 #include "big5.h"
-#include "utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include "utf8.h"
 
 using vantrel::Big5CodePoint;
 using vantrel::Big5Decode;
@@ -164,5 +166,22 @@ TEST(Big5, EncodesTextAndReplacesWhatHasNoCode) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Big5Encode(c.text), c.bytes) << testing::PrintToString(c.text);
+    }
+}
+
+// Any bytes decode to well-formed UTF-8, and what a decoding gives without U+FFFD encodes back
+// to the same bytes (for the first pointer of a character; the index's duplicates aside).
+TEST(Big5, RandomBytesDecodeToValidTextThatEncodesBack) {
+    std::mt19937 random(705);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 40);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(static_cast<size_t>(length(random)), '\0');
+        for (char& b : bytes) b = static_cast<char>(byte(random));
+        const std::string text = Big5Decode(bytes);
+        ASSERT_EQ(vantrel::Utf8Sanitized(text), text) << testing::PrintToString(bytes);
+        if (text.find(kFFFD) == std::string::npos) {
+            ASSERT_EQ(Big5Decode(Big5Encode(text)), text) << testing::PrintToString(bytes);
+        }
     }
 }

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <random>
 #include <regex>
 
 #include "build_info.h"
 #include "device.h"
 #include "files.h"
+#include "utf8.h"
 
 namespace {
 
@@ -381,4 +383,32 @@ TEST_F(PersonFiles, FailedWritesReportFalseAndKeepTheOldFile) {
     // A folder standing at the target's own name cannot be replaced either.
     ASSERT_TRUE(QDir(dir_.path()).mkdir("Person.json"));
     EXPECT_FALSE(SaveJsonFromPerson(Sample(), Path("Person.json")));
+}
+
+// Cut and damaged documents never stop the reader: each gives the empty record or fields of
+// well-formed text.
+TEST_F(PersonFiles, DamagedDocumentsReadAsTextOrNothing) {
+    Person person = Sample();
+    person.Note = "<&>\t\"\\";
+    const std::string document = JsonFromPerson(person);
+    std::mt19937 random(480);
+    std::uniform_int_distribution<size_t> place(0, document.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const std::string path = Path("Person.json");
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = document;
+        if (round % 3 == 0) {
+            damaged.resize(place(random));
+        } else {
+            for (int k = 0; k <= round % 4; ++k) damaged[place(random)] = char(byte(random));
+        }
+        ASSERT_TRUE(vantrel::ReplaceFile(path, damaged));
+        const Person p = ReadJsonFile(path);
+        for (const std::string* field : {&p.Path, &p.Name, &p.Parents, &p.Sex, &p.Birthday, &p.Area,
+                                         &p.Phone, &p.Address, &p.Note, &p.Sdate}) {
+            ASSERT_EQ(vantrel::Utf8Sanitized(*field), *field) << testing::PrintToString(damaged);
+        }
+    }
+    ASSERT_TRUE(vantrel::ReplaceFile(path, document));
+    EXPECT_EQ(ReadJsonFile(path).Note, person.Note);
 }
