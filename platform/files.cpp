@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 namespace vantrel {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
@@ -59,6 +61,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     if (file.error() != QFileDevice::NoError) return false;
     bytes.assign(all.constData(), static_cast<size_t>(all.size()));
     return true;
+}
+
+bool PathMissing(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found;
 }
 
 }  // namespace vantrel

@@ -25,4 +25,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, int permission
 // The whole content of a file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// True only when a status query on `path` says that nothing stands there; a query that fails
+// for another reason (access denied, say) counts as finding something.
+bool PathMissing(const std::string& path);
+
 }  // namespace vantrel

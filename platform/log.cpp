@@ -36,16 +36,6 @@ std::string VFormat(const char* pattern, std::va_list args) {
     return out;
 }
 
-// Named apart from Format: a call Format(c_str, value) would pick the std::string overloads
-// again (a user-defined conversion beats the ellipsis) and recurse without end.
-std::string FormatC(const char* pattern, ...) {
-    std::va_list args;
-    va_start(args, pattern);
-    std::string out = VFormat(pattern, args);
-    va_end(args);
-    return out;
-}
-
 }  // namespace
 
 void LogLine(std::string_view text) { WriteLine(stderr, text); }
@@ -59,12 +49,16 @@ std::string Format(const char* pattern, ...) {
     return out;
 }
 
+// Through a pointer to the variadic form: a plain call Format(c_str, value) would pick the
+// std::string overloads again (a user-defined conversion beats the ellipsis) and never end.
+static std::string (*const kVariadicFormat)(const char*, ...) = &Format;
+
 std::string Format(const std::string& pattern, const std::string& text) {
-    return FormatC(pattern.c_str(), text.c_str());
+    return kVariadicFormat(pattern.c_str(), text.c_str());
 }
 
 std::string Format(const std::string& pattern, int number) {
-    return FormatC(pattern.c_str(), number);
+    return kVariadicFormat(pattern.c_str(), number);
 }
 
 }  // namespace vantrel

@@ -1,0 +1,39 @@
+// Start-up of the station and the wiring of the main window's handlers.
+#include "station.h"
+
+#include "box.h"
+#include "project.h"
+
+Config cfg_value;
+User usr_value;
+MasterUI master_ui;
+Person user_person;
+std::string user_path;
+
+void StartStation() {
+    BoxInit();
+    usr_value = Read_User_Value();
+    cfg_value = Read_Config_Value();
+    master_ui = Show_Master(cfg_value);
+    AttachMasterHandlers(master_ui);
+    master_ui.ProfileBox->setEnabled(false);
+    master_ui.FingerPrintBox->setEnabled(false);
+    closeProject();
+}
+
+void RunStation() { master_ui.Dialog->exec(); }
+
+void AttachMasterHandlers(const MasterUI& ui) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ui.NewButton), static_cast<QWidget*>(ui.OpenButton),
+          static_cast<QWidget*>(ui.SaveButton), static_cast<QWidget*>(ui.CloseButton),
+          static_cast<QWidget*>(ui.ConfigButton), static_cast<QWidget*>(ui.UserButton),
+          static_cast<QWidget*>(ui.AboutButton), static_cast<QWidget*>(ui.MainPicture),
+          static_cast<QWidget*>(ui.MLogo)}) {
+        widget->setCursor(Qt::PointingHandCursor);
+    }
+    for (const FingerButton& entry : FingerButtons(ui))
+        entry.button->setCursor(Qt::PointingHandCursor);
+
+    // Handlers join here, one line each, as the dialogs behind them are built.
+}
