@@ -23,6 +23,8 @@
 #include "img.h"
 #include "lang.h"
 #include "log.h"
+#include "master/station_fixture.h"
+#include "support/profile.h"
 
 namespace {
 
@@ -30,11 +32,6 @@ class AboutDialog : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(profile_.isValid());
-        const QByteArray home = profile_.path().toUtf8();
-        qputenv("HOMEDRIVE", "");
-        qputenv("HOMEPATH", "");
-        qputenv("USERPROFILE", home);
-        qputenv("HOME", home);
         SetWebOpener([this](const std::string& url, std::string&) {
             opened_.push_back(url);
             return true;
@@ -53,7 +50,7 @@ class AboutDialog : public testing::Test {
         return ui;
     }
 
-    QTemporaryDir profile_;
+    TemporaryProfile profile_;
     std::vector<std::string> opened_;
     std::vector<QDialog*> dialogs_;
 };
@@ -246,10 +243,4 @@ TEST_F(SystemOpener, AddressIsOneArgumentAndFailuresAreLogged) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Test discovery runs the program without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+STATION_TEST_MAIN()

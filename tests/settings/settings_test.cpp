@@ -21,7 +21,9 @@
 #include "device.h"
 #include "files.h"
 #include "lang.h"
+#include "master/station_fixture.h"
 #include "support/next_modal.h"
+#include "support/profile.h"
 
 namespace {
 
@@ -44,11 +46,6 @@ class SettingsDialog : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(profile_.isValid());
-        const QByteArray home = profile_.path().toUtf8();
-        qputenv("HOMEDRIVE", "");
-        qputenv("HOMEPATH", "");
-        qputenv("USERPROFILE", home);
-        qputenv("HOME", home);
         config_value = Config{};
         SetCameraSource([] { return Rows({}); });
         SetFolderPicker(nullptr);
@@ -85,7 +82,7 @@ class SettingsDialog : public testing::Test {
         return QTest::qWaitFor([&] { return ui.InputCamera->isEnabled(); }, 5000);
     }
 
-    QTemporaryDir profile_;
+    TemporaryProfile profile_;
     std::vector<QDialog*> dialogs_;
 };
 
@@ -381,10 +378,4 @@ TEST_F(SettingsDialog, CameraNamesFromVideoDeviceFolder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Test discovery runs the program without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+STATION_TEST_MAIN()
