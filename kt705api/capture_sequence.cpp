@@ -8,9 +8,9 @@
 
 #include "capture_results.h"
 #include "device_calls.h"
-#include "driver_imports.h"
 #include "finger_tests.h"
 #include "kt705api.h"
+#include "kt705drv.h"
 
 namespace kt705api {
 namespace {

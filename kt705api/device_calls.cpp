@@ -4,7 +4,7 @@
 #include "device_calls.h"
 
 #include "capture_results.h"
-#include "driver_imports.h"
+#include "kt705drv.h"
 
 namespace kt705api {
 

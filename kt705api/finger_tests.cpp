@@ -189,18 +189,20 @@ int32_t SplitByBlockMean(const uint8_t* window, SplitSums* sums) {
             for (int r = 0; r < kBlock; ++r)
                 for (int c = 0; c < kBlock; ++c) block_sum += block[r * kContrastWindow + c];
             const int32_t block_mean = block_sum / (kBlock * kBlock);
+            // Counted without branches; the other side is what is left of the block.
+            int32_t above_sum = 0, above_count = 0;
             for (int r = 0; r < kBlock; ++r) {
                 for (int c = 0; c < kBlock; ++c) {
                     const int32_t p = block[r * kContrastWindow + c];
-                    if (p > block_mean) {
-                        sums->above_sum += p;
-                        ++sums->above_count;
-                    } else {
-                        sums->other_sum += p;
-                        ++sums->other_count;
-                    }
+                    const int32_t above = p > block_mean;
+                    above_count += above;
+                    above_sum += above * p;
                 }
             }
+            sums->above_sum += above_sum;
+            sums->above_count += above_count;
+            sums->other_sum += block_sum - above_sum;
+            sums->other_count += kBlock * kBlock - above_count;
         }
     }
     return 0;

@@ -41,8 +41,19 @@ void TurnUpsideDown(ImageRecord& record) {
     const size_t w = record.width();
     const int32_t h = record.height();
     uint8_t* pixels = record.pixels.data();
-    for (int32_t i = 0; i < h / 2; ++i)
-        std::swap_ranges(pixels + i * w, pixels + (i + 1) * w, pixels + (h - 1 - i) * w);
+    // Row pairs are exchanged through a small buffer, a piece at a time: whole-block copies
+    // instead of byte swaps, as this runs after every capture step.
+    uint8_t piece[1024];
+    for (int32_t i = 0; i < h / 2; ++i) {
+        uint8_t* upper = pixels + i * w;
+        uint8_t* lower = pixels + (h - 1 - i) * w;
+        for (size_t done = 0; done < w; done += sizeof piece) {
+            const size_t n = std::min(sizeof piece, w - done);
+            std::memcpy(piece, upper + done, n);
+            std::memcpy(upper + done, lower + done, n);
+            std::memcpy(lower + done, piece, n);
+        }
+    }
 }
 
 int32_t FetchGrey(ImageRecord& record) {

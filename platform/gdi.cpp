@@ -55,15 +55,31 @@ int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_heigh
         const int64_t right = std::min<int64_t>(int64_t{x_dest} + dest_width, dc->width);
         const int64_t bottom = std::min<int64_t>(int64_t{y_dest} + dest_height, dc->height);
         drawn = left < right && top < bottom;
+        // The source column of each destination column, stepped without a division per pixel:
+        // the source pixel whose centre lies nearest the destination pixel's centre,
+        // x_src + ((2 d + 1) src_width) / (2 dest_width) for destination offset d.
+        const int64_t denominator = 2 * int64_t{dest_width};
+        const int64_t step = 2 * int64_t{src_width};
+        const int64_t numerator = (2 * (left - x_dest) + 1) * int64_t{src_width};
+        const int64_t first_column = numerator / denominator;
+        const int64_t first_remainder = numerator % denominator;
+        const int64_t whole = step / denominator;
+        const int64_t part = step % denominator;
         for (int64_t y = top; y < bottom; ++y) {
-            // The source pixel whose centre lies nearest the destination pixel's centre.
             const int64_t sy = y_src + ((2 * (y - y_dest) + 1) * src_height) / (2 * dest_height);
             const int64_t stored_row = bottom_up ? picture_height - 1 - sy : sy;
-            const uint8_t* row = rows + stored_row * stride;
+            const uint8_t* row = rows + stored_row * stride + x_src;
             uint32_t* out = dc->pixels.data() + y * dc->width;
+            int64_t column = first_column;
+            int64_t remainder = first_remainder;
             for (int64_t x = left; x < right; ++x) {
-                const int64_t sx = x_src + ((2 * (x - x_dest) + 1) * src_width) / (2 * dest_width);
-                out[x] = colours[row[sx]];
+                out[x] = colours[row[column]];
+                column += whole;
+                remainder += part;
+                if (remainder >= denominator) {
+                    remainder -= denominator;
+                    ++column;
+                }
             }
         }
     }

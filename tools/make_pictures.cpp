@@ -175,13 +175,18 @@ struct Hand {
 void PaintHand(QPainter& p, const Hand& hand, double scale, double wrist_bottom) {
     const QPointF c = hand.palm;
     const double widths[5] = {34, 29, 30, 28, 24};
-    QPainterPath palm;
-    palm.addEllipse(c + QPointF(0, 14 * scale), 64 * scale, 70 * scale);
-    QPainterPath wrist;
-    wrist.addRoundedRect(QRectF(c.x() - 48 * scale, c.y() + 10 * scale, 96 * scale,
-                                wrist_bottom - c.y() - 10 * scale + 40),
-                         30 * scale, 30 * scale);
-    QPainterPath shape = palm.united(wrist);
+    // The palm: widest across the knuckles, narrowing into the wrist.
+    auto at = [&](double x, double y) { return c + QPointF(x * scale, y * scale); };
+    const double bottom = wrist_bottom + 40;
+    QPainterPath shape;
+    shape.moveTo(at(-62, -38));
+    shape.cubicTo(at(-22, -62), at(22, -62), at(62, -38));
+    shape.cubicTo(at(76, 10), at(66, 70), at(46, 104));
+    shape.lineTo(QPointF(c.x() + 46 * scale, bottom));
+    shape.lineTo(QPointF(c.x() - 46 * scale, bottom));
+    shape.lineTo(at(-46, 104));
+    shape.cubicTo(at(-66, 70), at(-76, 10), at(-62, -38));
+    shape.closeSubpath();
     const double side = hand.tips[0].x() < c.x() ? -1 : 1;  // the thumb's side
     for (int i = 0; i < 5; ++i) {
         const QPointF tip = hand.tips[i];

@@ -3,8 +3,8 @@
 #include "api_test_support.h"
 #include "capture_results.h"
 #include "device_calls.h"
-#include "driver_imports.h"
 #include "finger_tests.h"
+#include "kt705drv.h"
 
 using namespace kt705api;
 using namespace api_test;

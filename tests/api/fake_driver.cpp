@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver_imports.h"
+#include "kt705drv.h"
 
 namespace fake_driver {
 

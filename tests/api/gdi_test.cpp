@@ -68,6 +68,28 @@ TEST(StretchDIBits, StretchesToTheNearestPixel) {
     EXPECT_EQ(Levels(surface), (Levels_t{{6, 8}}));
 }
 
+TEST(StretchDIBits, EveryColumnTakesTheSourcePixelUnderItsCentre) {
+    struct Case {
+        int source_width, dest_width, x_dest;
+    };
+    for (const Case& c : std::vector<Case>{
+             {4, 7, 0}, {7, 4, 0}, {5, 13, 0}, {264, 300, 0}, {264, 200, -37}, {13, 5, -2}}) {
+        std::vector<uint8_t> row((c.source_width + 3) / 4 * 4);
+        for (int i = 0; i < c.source_width; ++i) row[i] = uint8_t(i);
+        const Picture p(c.source_width, 1, row);
+        DrawingSurface surface;
+        surface.Resize(c.dest_width, 1);
+        Draw(surface, p, c.x_dest, 0, c.dest_width, 1);
+        for (int x = std::max(c.x_dest, 0); x < c.dest_width; ++x) {
+            const int d = x - c.x_dest;
+            if (d >= c.dest_width) break;
+            ASSERT_EQ(int(surface.pixels[x] & 0xFF),
+                      (2 * d + 1) * c.source_width / (2 * c.dest_width) % 256)
+                << c.source_width << " to " << c.dest_width << " at " << x;
+        }
+    }
+}
+
 TEST(StretchDIBits, ClipsToTheSurface) {
     const Picture p(4, -2, {1, 2, 3, 4, 5, 6, 7, 8});
     DrawingSurface surface;

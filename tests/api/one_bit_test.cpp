@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "api_test_support.h"
-#include "driver_imports.h"
 #include "gdi.h"
 #include "image_files.h"
 #include "image_record.h"
+#include "kt705drv.h"
 
 using namespace kt705api;
 using namespace api_test;

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 
 #include "box.h"
 #include "profile.h"
@@ -118,6 +121,26 @@ TEST_F(StaticTest, IconHoldsFiveImages) {
             EXPECT_EQ(data.size(), 40 + static_cast<size_t>(size * size * 4) + mask_row * size);
         }
     }
+}
+
+TEST_F(StaticTest, AnotherImageReaderSeesTheIconsFiveImages) {
+    const std::string out = vantrel::JoinPath(Home(), "identify.txt");
+    const std::string command = "identify -format '%w %h %z %A\\n' '" +
+                                vantrel::JoinPath(VANTREL_STATIC_DIR, "logo.ico") + "' > '" + out +
+                                "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // Width, height, bits per channel, and the alpha channel ("True" or, in newer versions,
+    // "Blend").
+    std::istringstream lines(Read(out));
+    std::string line;
+    for (int size : {16, 24, 32, 48, 256}) {
+        ASSERT_TRUE(std::getline(lines, line)) << size;
+        const std::string prefix = std::to_string(size) + " " + std::to_string(size) + " 8 ";
+        EXPECT_EQ(line.substr(0, prefix.size()), prefix);
+        const std::string alpha = line.substr(std::min(prefix.size(), line.size()));
+        EXPECT_TRUE(alpha == "True" || alpha == "Blend") << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << "more than five images";
 }
 
 }  // namespace

@@ -1,0 +1,317 @@
+// The portrait dialog and the photo-dialog machinery shared with the palm dialog.
+#include "camera.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cstdlib>
+#include <opencv2/core.hpp>
+#include <thread>
+
+#include "box.h"
+#include "device.h"
+#include "dialog_guard.h"
+#include "files.h"
+#include "log.h"
+
+CameraUI camera_ui;
+std::string PersonCameraFile;
+std::atomic<int> cam_loop{0};
+std::atomic<int> cam_flag{0};
+
+cv::VideoCapture OpenSystemCamera(int index) { return cv::VideoCapture(index, cv::CAP_ANY); }
+CameraFactory OpenCamera = OpenSystemCamera;
+
+int CameraIndex(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || value < INT_MIN || value > INT_MAX) return 0;
+    return static_cast<int>(value);
+}
+
+namespace photo {
+namespace {
+
+constexpr int kPicture = 400;  // every picture is drawn and cropped at 400 x 400
+const char kFilter[] = "Image Files(*.jpg;*.png;*.jpeg;*.bmp)|*.jpg;*.png;*.jpeg;*.bmp";
+const char kChooseFile[] = "選擇檔案";
+
+enum class Buttons { kIdle, kPreviewing, kPictureReady };
+
+void SetButtons(const Widgets& ui, Buttons state) {
+    ui.choosefileButton->setEnabled(state != Buttons::kPreviewing);
+    ui.connectButton->setEnabled(state != Buttons::kPreviewing);
+    ui.snacpButton->setEnabled(state == Buttons::kPreviewing);
+    ui.saveButton->setEnabled(state == Buttons::kPictureReady);
+}
+
+void PostButtons(const Widgets& ui, Buttons state) {
+    PostToDialog(ui.Dialog, [ui, state]() { SetButtons(ui, state); });
+}
+
+void ChooseFile(const Widgets& ui, const Kind& kind) {
+    QFileDialog chooser(
+        ui.Dialog, QString::fromStdString(Lang(L_Message_ChooseImageFile, config_value.Language)),
+        QString(), FileDialogFilter(kFilter));
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    if (chooser.exec() != QDialog::Accepted) return;
+    const QStringList chosen = chooser.selectedFiles();
+    if (chosen.size() != 1) {
+        ShowBox(ui.Dialog, QMessageBox::Critical, L_Control_Fail, L_Message_LoadImageFail1);
+        return;
+    }
+    cv::Mat frame = JPGFile2Mat(chosen.front().toStdString());
+    if (frame.empty()) {
+        ShowBox(ui.Dialog, QMessageBox::Critical, L_Control_Fail, L_Message_LoadImageFail2);
+        return;
+    }
+    MatModifySize(frame, kPicture, kPicture);
+    AddWaterMark(frame);
+    if (kind.snapshot_size != kPicture)
+        MatModifySize(frame, kind.snapshot_size, kind.snapshot_size);
+    if (!Mat2FileJPG(frame, *kind.temp)) {
+        ShowBox(ui.Dialog, QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
+        return;
+    }
+    Update_CustomWidget_File(*kind.temp, ui.mainImage, kPicture, kPicture);
+    ui.saveButton->setEnabled(true);
+}
+
+// The target is replaced only by a whole copy; when that fails the operator is told and the
+// picture waits in the temporary file, so nothing captured is lost.
+void Save(const Widgets& ui, const Kind& kind) {
+    std::string bytes;
+    if (!vantrel::ReadWholeFile(*kind.temp, bytes) || !vantrel::ReplaceFile(*kind.target, bytes)) {
+        ShowBox(ui.Dialog, QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
+        return;
+    }
+    *kind.loop = 0;
+    *kind.snap = 0;
+    QFile::remove(QString::fromStdString(*kind.temp));
+    ui.Dialog->done(1);
+}
+
+void Cancel(const Widgets& ui, const Kind& kind) {
+    *kind.loop = 0;
+    *kind.snap = 0;
+    ui.Dialog->done(2);
+}
+
+QPushButton* AddButton(QHBoxLayout* row, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    row->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+QString FileDialogFilter(const std::string& filter) {
+    const size_t bar = filter.find('|');
+    if (bar == std::string::npos) return QString::fromStdString(filter);
+    QString patterns = QString::fromStdString(filter.substr(bar + 1));
+    patterns.replace(';', ' ');
+    return QString::fromStdString(filter.substr(0, bar)) + " (" + patterns + ")";
+}
+
+Widgets Setup(QWidget* owner, bool with_label) {
+    Widgets ui;
+    auto* dialog = new GuardedDialog(owner);
+    ui.Dialog = dialog;
+    dialog->setFixedSize(kPicture, kPicture);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* picture_box = new QWidget(dialog);
+    auto* picture_layout = new QVBoxLayout(picture_box);
+    picture_layout->setContentsMargins(10, 10, 10, 10);
+    if (with_label) {
+        ui.mainLabel = new QLabel(picture_box);
+        ui.mainLabel->setAlignment(Qt::AlignCenter);
+        ui.mainLabel->setFont(QFont("Segoe UI", 20));
+        picture_layout->addWidget(ui.mainLabel);
+    }
+    // The picture area is 300 x 400, but the dialog is only 400 high: the area gives up rows
+    // at its bottom so that the buttons stay in view.
+    auto* area = new QWidget(picture_box);
+    area->setFixedWidth(300);
+    area->setMaximumHeight(kPicture);
+    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    auto* area_layout = new QHBoxLayout(area);
+    area_layout->setContentsMargins(0, 0, 0, 0);
+    ui.mainImage = new CustomWidget(area);
+    area_layout->addWidget(ui.mainImage);
+    picture_layout->addWidget(area, 1);
+    outer->addWidget(picture_box, 1);
+
+    auto* button_box = new QWidget(dialog);
+    auto* row = new QHBoxLayout(button_box);
+    row->setContentsMargins(10, 0, 10, 10);
+    ui.choosefileButton = AddButton(row, button_box);
+    ui.connectButton = AddButton(row, button_box);
+    ui.snacpButton = AddButton(row, button_box);
+    ui.saveButton = AddButton(row, button_box);
+    ui.cancelButton = AddButton(row, button_box);
+    outer->addWidget(button_box);
+    return ui;
+}
+
+void ApplyTexts(const Widgets& ui, const Kind& kind) {
+    const std::string& language = config_value.Language;
+    auto text = [&](const TextTable& table) {
+        return QString::fromStdString(Lang(table, language));
+    };
+    ui.Dialog->setWindowTitle(text(*kind.title));
+    ui.connectButton->setText(text(L_Button_ConnectCamera));
+    ui.snacpButton->setText(text(L_Button_CapturePhoto));
+    ui.saveButton->setText(text(L_Button_Save));
+    ui.cancelButton->setText(text(L_Button_Cancel));
+    ui.choosefileButton->setText(QString::fromUtf8(kChooseFile));
+}
+
+void DrawDefault(const Kind& kind, CustomWidget* widget) {
+    const std::string path = QFile::exists(QString::fromStdString(*kind.target))
+                                 ? *kind.target
+                                 : FilePathFromBox("icons", kind.picture);
+    Update_CustomWidget_File(path, widget, kPicture, kPicture);
+}
+
+void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keeper) {
+    ui.Dialog->setWindowIcon(QIcon(QPixmap::fromImage(ImageFromBox("icons", kind.picture))));
+    for (QPushButton* button :
+         {ui.choosefileButton, ui.connectButton, ui.snacpButton, ui.saveButton, ui.cancelButton}) {
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    const Kind* k = &kind;
+    ui.mainImage->SetPaintHandler([k](CustomWidget* widget) { DrawDefault(*k, widget); });
+    QObject::connect(ui.choosefileButton, &QPushButton::clicked, ui.Dialog,
+                     [ui, k]() { ChooseFile(ui, *k); });
+    // The dialog must not own itself through its own handler: the handler keeps a weak hold.
+    std::weak_ptr<QDialog> weak = keeper;
+    QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog, [ui, k, weak]() {
+        if (std::shared_ptr<QDialog> owner = weak.lock()) {
+            std::thread(Preview, ui, std::cref(*k), owner).detach();
+        }
+    });
+    QObject::connect(ui.snacpButton, &QPushButton::clicked, ui.Dialog, [k]() {
+        if (*k->loop == 1) *k->snap = 1;
+    });
+    QObject::connect(ui.saveButton, &QPushButton::clicked, ui.Dialog, [ui, k]() { Save(ui, *k); });
+    QObject::connect(ui.cancelButton, &QPushButton::clicked, ui.Dialog,
+                     [ui, k]() { Cancel(ui, *k); });
+    static_cast<GuardedDialog*>(ui.Dialog)->SetClosingGuard([ui, k]() {
+        if (*k->loop == 0) return;
+        *k->loop = 0;
+        *k->snap = 0;
+        ShowBox(ui.Dialog, QMessageBox::Critical, L_Control_Alert, L_Message_Disconnect);
+    });
+    SetButtons(ui, Buttons::kIdle);
+}
+
+void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper) {
+    const int index = CameraIndex(config_value.Camera);
+    *kind.loop = 1;
+    cv::VideoCapture camera = OpenCamera(index);
+    if (!camera.isOpened()) {
+        *kind.loop = 0;
+        *kind.snap = 0;
+        QDialog* owner = ui.Dialog;
+        const std::string text =
+            vantrel::Format(Lang(L_Message_ConnectCameraFail, config_value.Language), index);
+        PostToDialog(owner, [owner, text]() {
+            ShowBox(owner, QMessageBox::Warning, Lang(L_Control_Fail, config_value.Language), text);
+        });
+        camera.release();
+        return;
+    }
+    PostButtons(ui, Buttons::kPreviewing);
+    cv::Mat frame;
+    for (;;) {
+        if (*kind.loop == 0) {
+            PostButtons(ui, Buttons::kIdle);
+            break;
+        }
+        if (*kind.snap == 1) {
+            *kind.snap = 0;
+            *kind.loop = 0;
+            if (kind.snapshot_size != kPicture) {
+                MatModifySize(frame, kind.snapshot_size, kind.snapshot_size);
+            }
+            if (Mat2FileJPG(frame, *kind.temp)) {
+                PostButtons(ui, Buttons::kPictureReady);
+            } else {
+                QDialog* owner = ui.Dialog;
+                PostToDialog(owner, [owner]() {
+                    ShowBox(owner, QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
+                });
+                PostButtons(ui, Buttons::kIdle);
+            }
+            break;
+        }
+        bool read = false;
+        try {
+            read = camera.read(frame);
+        } catch (const cv::Exception&) {
+            read = false;
+        }
+        if (!read) {
+            PostButtons(ui, Buttons::kIdle);
+            *kind.loop = 0;
+            *kind.snap = 0;
+            break;
+        }
+        if (frame.empty()) continue;
+        MatModifySize(frame, kPicture, kPicture);
+        if (kind.flip) cv::flip(frame, frame, 0);
+        AddWaterMark(frame);
+        Update_CustomWidget_Mat(frame, ui.mainImage, kPicture, kPicture);
+    }
+    camera.release();
+    frame.release();
+    vantrel::LogLine(kind.close_line);
+    keeper.reset();
+}
+
+}  // namespace photo
+
+namespace {
+
+const photo::Kind kPortrait{&L_Dialog_CapturePhoto,
+                            "camera.png",
+                            &PersonCameraFile,
+                            &CameraCaptureTempFile,
+                            &cam_loop,
+                            &cam_flag,
+                            false,
+                            110,
+                            "camera close"};
+
+std::shared_ptr<QDialog> camera_keeper;  // the current dialog, for its preview tasks
+
+}  // namespace
+
+CameraUI SetupCameraUI(QWidget* owner) {
+    return photo::FromWidgets<CameraUI>(photo::Setup(owner, false));
+}
+
+void LangCameraUI() { photo::ApplyTexts(photo::ToWidgets(camera_ui), kPortrait); }
+
+void DrawDefaultCamera(CustomWidget* widget) { photo::DrawDefault(kPortrait, widget); }
+
+CameraUI Show_Camera(QWidget* owner, const std::string& Path, const std::string& Path2,
+                     const std::string& Language, const std::string& Device,
+                     const std::string& Camera, const std::string& folder) {
+    camera_ui = SetupCameraUI(owner);
+    camera_keeper = KeepDialog(camera_ui.Dialog);
+    config_value = Config{Path, Path2, Language, Device, Camera};
+    PersonCameraFile = Path + "/" + folder + "/PhotoCapture.jpg";
+    photo::Prepare(photo::ToWidgets(camera_ui), kPortrait, camera_keeper);
+    LangCameraUI();
+    return camera_ui;
+}

@@ -1,0 +1,31 @@
+// The closing guard, message boxes and dialog lifetime shared by the capture dialogs.
+#include "dialog_guard.h"
+
+#include "device.h"
+
+void GuardedDialog::reject() {
+    if (guard_) guard_();
+    QDialog::reject();
+}
+
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const std::string& title,
+             const std::string& text) {
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+void ShowBox(QWidget* owner, QMessageBox::Icon icon, const TextTable& title,
+             const TextTable& text) {
+    ShowBox(owner, icon, Lang(title, config_value.Language), Lang(text, config_value.Language));
+}
+
+std::shared_ptr<QDialog> KeepDialog(QDialog* dialog) {
+    QPointer<QDialog> guard(dialog);
+    return std::shared_ptr<QDialog>(dialog, [guard](QDialog*) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr) return;
+        QMetaObject::invokeMethod(
+            app, [guard]() { delete guard.data(); }, Qt::QueuedConnection);
+    });
+}

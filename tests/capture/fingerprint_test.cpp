@@ -1,0 +1,350 @@
+// The fingerprint dialog and its scanner tasks on a stand-in capture library that logs every
+// call: the dialog's views and angle selection, connect, the capture loop, Take, Stop, Close,
+// the close box, and the failures of connect, of the library and of the files.
+#include "fingerprint.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+
+#include "box.h"
+#include "lang.h"
+#include "scanner.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+using namespace capture_test;
+
+namespace {
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int IndexOf(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i].rfind(prefix, 0) == 0) return i;
+    }
+    return -1;
+}
+
+// A picture of one colour, as a stored angle file.
+void WriteSolid(const fs::path& file, const cv::Scalar& colour) {
+    cv::imwrite(file.string(), cv::Mat(324, 264, CV_8UC3, colour));
+}
+
+// True when the rectangle holds pale yellow pixels of the watermark.
+bool HasWatermark(const cv::Mat& picture) {
+    const cv::Mat corner = picture(cv::Rect(10, 6, 50, 16));
+    for (int y = 0; y < corner.rows; ++y) {
+        for (int x = 0; x < corner.cols; ++x) {
+            const cv::Vec3b p = corner.at<cv::Vec3b>(y, x);
+            if (p[0] > 120 && p[1] > 180 && p[2] > 180) return true;
+        }
+    }
+    return false;
+}
+
+class FingerPrintTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = FreshFolder("root");
+        fs::create_directories(root_ / "P001");
+        log_ = FreshFolder("calls") / "calls.txt";
+        setenv("FAKE_KT705_LOG", log_.c_str(), 1);
+        unsetenv("FAKE_KT705_CONNECT");
+        unsetenv("FAKE_KT705_CAPTURE_MS");
+    }
+
+    void TearDown() override {
+        cap_flag = 0;
+        if (ui_.Dialog && ui_.Dialog->isVisible()) ui_.Dialog->done(0);
+        { std::lock_guard<std::mutex> idle(ScannerLock()); }
+        QPointer<QDialog> old = ui_.Dialog;
+        Open("L1");
+        ui_.Dialog->done(0);
+        EXPECT_TRUE(WaitFor([&]() { return old.isNull(); }));
+        scanner::RebindForTest(kScannerLibraryFile);
+    }
+
+    FingerPrintUI& Open(const std::string& code) {
+        ui_ = Show_FingerPrint(&owner_, root_.string(), "", "ZH", "KT705U", "0", "P001", code);
+        ui_.Dialog->show();
+        return ui_;
+    }
+
+    std::string Status() const { return ui_.statusLabel->text().toStdString(); }
+
+    // Enabled: Connect, Capture, Take, Stop, Close.
+    std::string Buttons() const {
+        std::string state;
+        for (QPushButton* b : {ui_.connectButton, ui_.captureButton, ui_.takeButton, ui_.stopButton,
+                               ui_.closeButton}) {
+            state += b->isEnabled() ? '1' : '0';
+        }
+        return state;
+    }
+
+    void Connect() {
+        ui_.connectButton->click();
+        ASSERT_TRUE(WaitFor([&]() { return Status() == Lang(L_Message_Connected, "ZH"); }));
+        ASSERT_TRUE(WaitFor([&]() { return Buttons() == "01001"; }));
+    }
+
+    // Starts the loop and waits until a live frame is on the main view.
+    void Capture() {
+        ui_.captureButton->click();
+        ASSERT_TRUE(WaitFor([&]() { return Buttons() == "00111" && cap_loop == 1; }));
+        ASSERT_TRUE(WaitFor([&]() {
+            const Colour c = ColourAt(ui_.mainImage->SurfaceImage(), 20, 20);
+            return c.r < 10 && c.g < 10 && c.b < 10;  // the dark bar of the test picture
+        }));
+    }
+
+    bool LoopEnded() {
+        return WaitFor([&]() { return cap_loop == 0 && Buttons()[1] == '1'; });
+    }
+
+    // What the main view paints between frames.
+    QImage MainView() {
+        Settle();
+        ui_.mainImage->repaint();
+        return ui_.mainImage->SurfaceImage();
+    }
+
+    Watcher watcher_;
+    QWidget owner_;
+    fs::path root_;
+    fs::path log_;
+    FingerPrintUI ui_;
+};
+
+TEST_F(FingerPrintTest, PreparedWithStoredAnglesAndPlaceholders) {
+    WriteSolid(root_ / "P001" / "L1L.jpg", cv::Scalar(0, 200, 0));
+    Open("L1");
+    const QImage placeholder = ImageFromBox("icons", "fingerprint_non.png");
+    ASSERT_FALSE(placeholder.isNull());
+    EXPECT_EQ(ui_.frontImage->image(), placeholder);
+    EXPECT_EQ(ui_.rightImage->image(), placeholder);
+    EXPECT_EQ(ui_.leftImage->image().size(), QSize(264, 324));
+    EXPECT_NE(ui_.leftImage->image(), placeholder);
+    EXPECT_NE(ColourAt(MainView(), 132, 162).g, 200);  // the placeholder, not a stored file
+    const QImage check = ImageFromBox("icons", "check.png");
+    EXPECT_EQ(ui_.frontcheckImage->image(), check);
+    EXPECT_NE(ui_.leftcheckImage->image(), check);
+    EXPECT_NE(ui_.rightcheckImage->image(), check);
+    EXPECT_EQ(Buttons(), "10001");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(ui_.mainLabel->text().toStdString(), LangFinger("L1", "ZH"));
+    EXPECT_EQ(ui_.Dialog->windowTitle().toStdString(), Lang(L_Dialog_FingerPrint, "ZH"));
+    EXPECT_EQ(ui_.takeButton->text().toStdString(), Lang(L_Button_Takepic, "ZH"));
+    EXPECT_EQ(ui_.Dialog->width(), 375);
+    EXPECT_EQ(PersonFingerPrintFileLeft, (root_ / "P001" / "L1L.jpg").string());
+    EXPECT_EQ(SelectFingerPrintAngle, 'F');
+
+    // A left click on the left box selects it and shows its file; a right click does nothing.
+    QTest::mouseClick(ui_.rightImage, Qt::RightButton);
+    EXPECT_EQ(SelectFingerPrintAngle, 'F');
+    QTest::mouseClick(ui_.leftImage, Qt::LeftButton);
+    EXPECT_EQ(SelectFingerPrintAngle, 'L');
+    EXPECT_EQ(ui_.leftcheckImage->image(), check);
+    EXPECT_NE(ui_.frontcheckImage->image(), check);
+    const Colour shown = ColourAt(MainView(), 132, 162);
+    EXPECT_GT(shown.g, 150);
+    EXPECT_LT(shown.r, 60);
+
+    // Close with no loop ends the dialog with 1 at once.
+    ui_.closeButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+    EXPECT_EQ(ui_.Dialog->result(), 1);
+}
+
+// Connect, Capture, the angle moved during the loop, Take: the right-angle file is the last
+// frame, watermarked, and the calls went to the library with the documented arguments.
+TEST_F(FingerPrintTest, TakeWritesTheSelectedAngle) {
+    Open("R2");
+    Connect();
+    EXPECT_EQ(con, 665);
+    Capture();
+    EXPECT_EQ(Status(), Lang(L_Message_Capturing, "ZH"));
+    QTest::mouseClick(ui_.rightImage, Qt::LeftButton);
+    EXPECT_EQ(ui_.rightcheckImage->image(), ImageFromBox("icons", "check.png"));
+    EXPECT_EQ(cap_loop, 1);
+    ui_.takeButton->click();
+    ASSERT_TRUE(LoopEnded());
+    EXPECT_EQ(Buttons(), "01001");
+    EXPECT_EQ(Status(), Lang(L_Message_Connected, "ZH"));
+
+    const fs::path right = root_ / "P001" / "R2R.jpg";
+    const cv::Mat written = cv::imread(right.string(), cv::IMREAD_UNCHANGED);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.cols, 264);
+    EXPECT_EQ(written.rows, 324);
+    EXPECT_EQ(written.channels(), 3);
+    EXPECT_TRUE(HasWatermark(written));
+    EXPECT_FALSE(fs::exists(root_ / "P001" / "R2F.jpg"));
+    EXPECT_FALSE(fs::exists(FingerPrintCaptureTempFile));
+    ASSERT_TRUE(WaitFor([&]() { return ui_.rightImage->image().size() == QSize(264, 324); }));
+    EXPECT_NE(ui_.rightImage->image(), ImageFromBox("icons", "fingerprint_non.png"));
+
+    const std::vector<std::string> calls = Lines(log_);
+    const int connect = IndexOf(calls, "connect 0");
+    const int capture_handle = IndexOf(calls, "create_capture 665");
+    const int image_handle = IndexOf(calls, "create_image 8 10");
+    const int display = IndexOf(calls, "display 0 0 264 324");
+    const int save = IndexOf(calls, "save 13 " + FingerPrintCaptureTempFile);
+    const int destroy_capture = IndexOf(calls, "destroy_capture");
+    const int destroy_image = IndexOf(calls, "destroy_image");
+    EXPECT_EQ(connect, 0);
+    EXPECT_LT(connect, capture_handle);
+    EXPECT_LT(capture_handle, image_handle);
+    EXPECT_LT(image_handle, IndexOf(calls, "capture"));
+    EXPECT_NE(display, -1);
+    EXPECT_LT(image_handle, save);
+    EXPECT_LT(save, destroy_capture);
+    EXPECT_LT(destroy_capture, destroy_image);
+    EXPECT_EQ(IndexOf(calls, "disconnect"), -1);
+    EXPECT_TRUE(watcher_.boxes.empty());
+
+    // A second Capture and Take writes the front angle once it is selected again.
+    QTest::mouseClick(ui_.frontImage, Qt::LeftButton);
+    Capture();
+    ui_.takeButton->click();
+    ASSERT_TRUE(LoopEnded());
+    EXPECT_TRUE(fs::exists(root_ / "P001" / "R2F.jpg"));
+}
+
+TEST_F(FingerPrintTest, StopAndCloseEndTheLoop) {
+    Open("L3");
+    Connect();
+    Capture();
+    ui_.stopButton->click();
+    EXPECT_FALSE(ui_.stopButton->isEnabled());
+    ASSERT_TRUE(LoopEnded());
+    EXPECT_EQ(Status(), Lang(L_Message_Connected, "ZH"));
+    const std::vector<std::string> calls = Lines(log_);
+    EXPECT_NE(IndexOf(calls, "destroy_image"), -1);
+    EXPECT_EQ(IndexOf(calls, "save"), -1);
+    for (const char* file : {"L3F.jpg", "L3L.jpg", "L3R.jpg"}) {
+        EXPECT_FALSE(fs::exists(root_ / "P001" / file));
+    }
+
+    // Close during a loop waits for its end, then ends the dialog with 1.
+    Capture();
+    ui_.closeButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+    EXPECT_EQ(cap_loop, 0);
+    EXPECT_EQ(ui_.Dialog->result(), 1);
+    EXPECT_EQ(IndexOf(Lines(log_), "destroy_image", IndexOf(calls, "destroy_image") + 1),
+              static_cast<int>(Lines(log_).size()) - 1);
+    EXPECT_TRUE(watcher_.boxes.empty());
+}
+
+// The close box during a loop warns and closes; the loop ends by itself, and a Connect in the
+// next dialog waits for that end instead of calling into the library meanwhile.
+TEST_F(FingerPrintTest, CloseBoxDuringCapture) {
+    setenv("FAKE_KT705_CAPTURE_MS", "150", 1);
+    Open("R5");
+    Connect();
+    Capture();
+    ui_.Dialog->close();
+    EXPECT_FALSE(ui_.Dialog->isVisible());
+    EXPECT_NE(ui_.Dialog->result(), 1);
+    ASSERT_EQ(watcher_.boxes.size(), 1u);
+    EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Alert, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_Disconnect, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+
+    Open("R5");
+    Connect();
+    const std::vector<std::string> calls = Lines(log_);
+    const int second_connect = IndexOf(calls, "connect", 1);
+    ASSERT_NE(second_connect, -1);
+    EXPECT_LT(IndexOf(calls, "destroy_image"), second_connect);
+    EXPECT_EQ(cap_loop, 0);
+}
+
+TEST_F(FingerPrintTest, ConnectFailsThenAgain) {
+    setenv("FAKE_KT705_CONNECT", "0", 1);
+    Open("L2");
+    ui_.connectButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+    EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_ConnectingFail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Status(), Lang(L_Message_ConnectingFail, "ZH"));
+    EXPECT_EQ(Buttons(), "10001");
+    EXPECT_EQ(con, 0);
+    unsetenv("FAKE_KT705_CONNECT");
+    Connect();
+}
+
+// A library that cannot be loaded stops the connect task with a log line; the next call loads.
+TEST_F(FingerPrintTest, MissingLibrary) {
+    scanner::RebindForTest("libkt705api-not-there.so");
+    Open("L4");
+    testing::internal::CaptureStderr();
+    ui_.connectButton->click();
+    Settle(std::chrono::milliseconds(200));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("connect_device error"), std::string::npos);
+    EXPECT_NE(logged.find("libkt705api-not-there.so"), std::string::npos);
+    EXPECT_EQ(Status(), Lang(L_Message_Connecting, "ZH"));
+    EXPECT_EQ(Buttons(), "00001");
+    ui_.closeButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+    EXPECT_EQ(ui_.Dialog->result(), 1);
+
+    scanner::RebindForTest(kScannerLibraryFile);
+    Open("L4");
+    Connect();
+}
+
+// Take with a temporary file the library cannot write: nothing is decoded and the angle file
+// keeps what it held.
+TEST_F(FingerPrintTest, TakeWithoutTemporaryFile) {
+    WriteSolid(root_ / "P001" / "L5F.jpg", cv::Scalar(0, 200, 0));
+    const std::string before = [&] {
+        std::ifstream in(root_ / "P001" / "L5F.jpg", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    fs::remove(FingerPrintCaptureTempFile);
+    fs::create_directories(fs::path(FingerPrintCaptureTempFile) / "blocked");
+    Open("L5");
+    Connect();
+    Capture();
+    testing::internal::CaptureStdout();
+    ui_.takeButton->click();
+    ASSERT_TRUE(LoopEnded());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("original.Empty()"), std::string::npos);
+    fs::remove_all(FingerPrintCaptureTempFile);
+    std::ifstream in(root_ / "P001" / "L5F.jpg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    EXPECT_TRUE(watcher_.boxes.empty());
+}
+
+// Take into a project folder that is gone: the failure box, and no file appears.
+TEST_F(FingerPrintTest, TakeIntoUnwritableFolder) {
+    Open("R1");
+    fs::remove_all(root_ / "P001");
+    std::ofstream(root_ / "P001") << "a file where the project folder belongs";
+    Connect();
+    Capture();
+    ui_.takeButton->click();
+    ASSERT_TRUE(LoopEnded());
+    ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "P001"));
+}
+
+}  // namespace

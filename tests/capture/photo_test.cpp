@@ -1,0 +1,314 @@
+// The portrait and palm dialogs on a camera that plays a generated video through OpenCV.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPointer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+
+#include "box.h"
+#include "camera.h"
+#include "hand.h"
+#include "lang.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+using namespace capture_test;
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::string bytes;
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return bytes;
+}
+
+// One dialog of either kind, driven through its record.
+struct Dialog {
+    photo::Widgets ui;
+    std::string target;
+    std::string temp;
+    std::atomic<int>* loop;
+};
+
+class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialog
+  protected:
+    void SetUp() override {
+        root_ = FreshFolder("root");
+        fs::create_directories(root_ / "P001");
+        static const std::string video = [] {
+            const std::string path = (FreshFolder("video") / "camera.avi").string();
+            WriteTwoToneVideo(path, 300);
+            return path;
+        }();
+        video_ = video;
+        OpenCamera = [this](int index) {
+            opened_.push_back(index);
+            return cv::VideoCapture(video_, cv::CAP_ANY);
+        };
+    }
+
+    void TearDown() override {
+        // Closing ends any preview; the dialog goes once its task has let go of it.
+        if (dialog_ && dialog_->isVisible()) dialog_->done(2);
+        QPointer<QDialog> old = dialog_;
+        Open("P001", "0");
+        EXPECT_TRUE(WaitFor([&]() { return old.isNull(); }));
+        OpenCamera = OpenSystemCamera;
+    }
+
+    bool Palm() const { return GetParam(); }
+
+    Dialog Open(const std::string& folder, const std::string& camera) {
+        Dialog d;
+        if (Palm()) {
+            d.ui = photo::ToWidgets(
+                Show_Hand(&owner_, root_.string(), "", "ZH", "KT705U", camera, folder, "ATD-R"));
+            d.target = PersonHandFile;
+            d.temp = HandCaptureTempFile;
+            d.loop = &hand_loop;
+        } else {
+            d.ui = photo::ToWidgets(
+                Show_Camera(&owner_, root_.string(), "", "ZH", "KT705U", camera, folder));
+            d.target = PersonCameraFile;
+            d.temp = CameraCaptureTempFile;
+            d.loop = &cam_loop;
+        }
+        dialog_ = d.ui.Dialog;
+        return d;
+    }
+
+    Dialog Shown(const std::string& camera = "0") {
+        Dialog d = Open("P001", camera);
+        d.ui.Dialog->show();
+        return d;
+    }
+
+    // Starts the preview and waits for the first frame on screen.
+    void Preview(const Dialog& d) {
+        d.ui.connectButton->click();
+        ASSERT_TRUE(WaitFor([&]() { return d.ui.snacpButton->isEnabled(); }));
+        ASSERT_TRUE(WaitFor([&]() {
+            return IsRed(ColourAt(d.ui.mainImage->SurfaceImage(), 200, Palm() ? 300 : 100));
+        }));
+    }
+
+    static bool Idle(const Dialog& d, bool save) {
+        return d.ui.choosefileButton->isEnabled() && d.ui.connectButton->isEnabled() &&
+               !d.ui.snacpButton->isEnabled() && d.ui.saveButton->isEnabled() == save;
+    }
+
+    Watcher watcher_;
+    QWidget owner_;
+    fs::path root_;
+    std::string video_;
+    std::vector<int> opened_;
+    QPointer<QDialog> dialog_;
+};
+
+TEST_P(PhotoTest, PreparedIdleWithTexts) {
+    Dialog d = Shown();
+    EXPECT_TRUE(Idle(d, false));
+    EXPECT_TRUE(d.ui.cancelButton->isEnabled());
+    EXPECT_EQ(d.ui.Dialog->size(), QSize(400, 400));
+    EXPECT_EQ(d.ui.Dialog->windowTitle().toStdString(),
+              Lang(Palm() ? L_Dialog_CaptureHand : L_Dialog_CapturePhoto, "ZH"));
+    EXPECT_EQ(d.ui.choosefileButton->text(), QString::fromUtf8("選擇檔案"));
+    EXPECT_EQ(d.ui.snacpButton->text().toStdString(), Lang(L_Button_CapturePhoto, "ZH"));
+    EXPECT_EQ(d.target,
+              (root_ / "P001" / (Palm() ? "ATD-RImage.jpg" : "PhotoCapture.jpg")).string());
+    if (Palm()) {
+        EXPECT_EQ(d.ui.mainLabel->text().toStdString(), LangFinger("ATD-R", "ZH"));
+    }
+    // The buttons stay inside the fixed 400 x 400 window.
+    const QRect cancel(d.ui.cancelButton->mapTo(d.ui.Dialog, QPoint(0, 0)),
+                       d.ui.cancelButton->size());
+    EXPECT_TRUE(d.ui.Dialog->rect().contains(cancel));
+}
+
+// Preview frames are cropped to 400 x 400 (a palm upside down); the snapshot is the last
+// frame shown (a portrait reduced to 110 x 110) and Save moves it into the project folder.
+TEST_P(PhotoTest, SnapThenSave) {
+    testing::internal::CaptureStderr();
+    Dialog d = Shown();
+    Preview(d);
+    EXPECT_FALSE(d.ui.choosefileButton->isEnabled());
+    EXPECT_FALSE(d.ui.connectButton->isEnabled());
+    d.ui.snacpButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return Idle(d, true); }));
+    EXPECT_EQ(*d.loop, 0);
+    const cv::Mat snapshot = cv::imread(d.temp);
+    ASSERT_FALSE(snapshot.empty());
+    const int edge = Palm() ? 400 : 110;
+    EXPECT_EQ(snapshot.cols, edge);
+    EXPECT_EQ(snapshot.rows, edge);
+    EXPECT_EQ(IsRed(ColourAt(d.temp, edge / 2, edge / 4)), !Palm());
+    EXPECT_EQ(IsBlue(ColourAt(d.temp, edge / 2, edge / 4)), Palm());
+
+    const std::string waiting = Read(d.temp);
+    d.ui.saveButton->click();
+    EXPECT_EQ(d.ui.Dialog->result(), 1);
+    EXPECT_FALSE(d.ui.Dialog->isVisible());
+    EXPECT_EQ(Read(d.target), waiting);
+    EXPECT_FALSE(fs::exists(d.temp));
+    EXPECT_TRUE(watcher_.boxes.empty());
+    Open("P001", "0");  // lets the finished task's dialog go
+    ASSERT_TRUE(WaitFor([&]() {
+        return testing::internal::GetCapturedStderr().find(
+                   Palm() ? "hand close" : "camera close") != std::string::npos;
+    }));
+}
+
+// A chosen file is cropped and stamped like a frame but never flipped.
+TEST_P(PhotoTest, ChooseFile) {
+    const std::string picture = (FreshFolder("pictures") / "palm.png").string();
+    WriteTwoTonePicture(picture);
+    Dialog d = Shown();
+    watcher_.ChooseNext(picture);
+    d.ui.choosefileButton->click();
+    EXPECT_EQ(watcher_.file_dialog_title.toStdString(), Lang(L_Message_ChooseImageFile, "ZH"));
+    EXPECT_EQ(watcher_.file_dialog_filters,
+              QStringList{"Image Files(*.jpg;*.png;*.jpeg;*.bmp) (*.jpg *.png *.jpeg *.bmp)"});
+    EXPECT_TRUE(Idle(d, true));
+    const int edge = Palm() ? 400 : 110;
+    const cv::Mat written = cv::imread(d.temp);
+    ASSERT_EQ(written.cols, edge);
+    EXPECT_EQ(written.rows, edge);
+    EXPECT_TRUE(IsRed(ColourAt(d.temp, edge / 2, edge / 4)));
+    EXPECT_TRUE(IsBlue(ColourAt(d.temp, edge / 2, edge * 3 / 4)));
+    EXPECT_TRUE(IsRed(ColourAt(d.ui.mainImage->SurfaceImage(), 200, 100)));
+    EXPECT_TRUE(watcher_.boxes.empty());
+
+    // Cancelling the file dialog changes nothing; a file that does not decode is refused.
+    watcher_.ChooseNext("");
+    d.ui.choosefileButton->click();
+    EXPECT_TRUE(watcher_.boxes.empty());
+    const std::string broken = (FreshFolder("pictures") / "broken.jpg").string();
+    std::ofstream(broken) << "not a picture";
+    watcher_.ChooseNext(broken);
+    d.ui.choosefileButton->click();
+    ASSERT_EQ(watcher_.boxes.size(), 1u);
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_LoadImageFail2, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+}
+
+TEST_P(PhotoTest, CameraIndexAndOpenFailure) {
+    struct Case {
+        std::string text;
+        int index;
+    };
+    for (const Case& c : std::vector<Case>{{"7", 7}, {"x", 0}, {"3", 3}}) {
+        SCOPED_TRACE(c.text);
+        OpenCamera = [this](int index) {
+            opened_.push_back(index);
+            return cv::VideoCapture();
+        };
+        watcher_.boxes.clear();
+        opened_.clear();
+        Dialog d = Shown(c.text);
+        d.ui.connectButton->click();
+        ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+        EXPECT_EQ(opened_, std::vector<int>{c.index});
+        const Box& box = watcher_.boxes[0];
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.title, Lang(L_Control_Fail, "ZH"));
+        EXPECT_NE(box.text.find("[" + std::to_string(c.index) + "]"), std::string::npos);
+        EXPECT_EQ(*d.loop, 0);
+        EXPECT_TRUE(Idle(d, false));
+        d.ui.Dialog->done(2);
+    }
+}
+
+// The video running out ends the preview quietly.
+TEST_P(PhotoTest, PreviewEndsWithTheVideo) {
+    Dialog d = Shown();
+    Preview(d);
+    ASSERT_TRUE(WaitFor([&]() { return Idle(d, false); }));
+    EXPECT_EQ(*d.loop, 0);
+    EXPECT_TRUE(watcher_.boxes.empty());
+}
+
+TEST_P(PhotoTest, CancelDuringPreview) {
+    Dialog d = Shown();
+    Preview(d);
+    d.ui.cancelButton->click();
+    EXPECT_EQ(d.ui.Dialog->result(), 2);
+    EXPECT_FALSE(d.ui.Dialog->isVisible());
+    EXPECT_EQ(*d.loop, 0);
+    Settle();
+    EXPECT_TRUE(watcher_.boxes.empty());
+    EXPECT_FALSE(fs::exists(d.target));
+}
+
+TEST_P(PhotoTest, CloseBoxDuringPreview) {
+    Dialog d = Shown();
+    Preview(d);
+    d.ui.Dialog->close();
+    EXPECT_FALSE(d.ui.Dialog->isVisible());
+    EXPECT_NE(d.ui.Dialog->result(), 1);
+    EXPECT_NE(d.ui.Dialog->result(), 2);
+    ASSERT_EQ(watcher_.boxes.size(), 1u);
+    EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Alert, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_Disconnect, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(*d.loop, 0);
+
+    // Without a preview the close box raises nothing.
+    Dialog quiet = Shown();
+    quiet.ui.Dialog->close();
+    EXPECT_EQ(watcher_.boxes.size(), 1u);
+}
+
+// A target that cannot be written keeps the dialog open and the picture waiting.
+TEST_P(PhotoTest, SaveFailureKeepsThePicture) {
+    const std::string picture = (FreshFolder("pictures") / "photo.png").string();
+    WriteTwoTonePicture(picture);
+    fs::remove_all(root_ / "P001");
+    std::ofstream(root_ / "P001") << "a file where the project folder belongs";
+    Dialog d = Shown();
+    watcher_.ChooseNext(picture);
+    d.ui.choosefileButton->click();
+    ASSERT_TRUE(d.ui.saveButton->isEnabled());
+    const std::string waiting = Read(d.temp);
+    d.ui.saveButton->click();
+    ASSERT_EQ(watcher_.boxes.size(), 1u);
+    EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(d.ui.Dialog->isVisible());
+    EXPECT_EQ(Read(d.temp), waiting);
+
+    // Once the folder is there, the same picture is saved.
+    fs::remove(root_ / "P001");
+    fs::create_directories(root_ / "P001");
+    d.ui.saveButton->click();
+    EXPECT_EQ(d.ui.Dialog->result(), 1);
+    EXPECT_EQ(Read(d.target), waiting);
+    EXPECT_FALSE(fs::exists(d.temp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PhotoTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Palm" : "Portrait";
+                         });
+
+TEST(PhotoFilter, TwoPartFilterBecomesNameAndPatterns) {
+    EXPECT_EQ(photo::FileDialogFilter("Pictures|*.a;*.b"), "Pictures (*.a *.b)");
+    EXPECT_EQ(photo::FileDialogFilter("no bar"), "no bar");
+}
+
+TEST(CameraIndex, LeadingDecimalNumberElseZero) {
+    struct Case {
+        const char* text;
+        int index;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"9", 9}, Case{"x", 0}, Case{"", 0}, Case{"12", 12},
+                          Case{"99999999999", 0}}) {
+        EXPECT_EQ(CameraIndex(c.text), c.index) << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The capture tests' QApplication, watcher and picture helpers.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <cstdlib>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "box.h"
+
+namespace capture_test {
+
+namespace fs = std::filesystem;
+
+Watcher::Watcher() {
+    QObject::connect(&timer_, &QTimer::timeout, [this]() { Poll(); });
+    timer_.start(10);
+}
+
+Watcher::~Watcher() { timer_.stop(); }
+
+void Watcher::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        QWidget* owner = box->parentWidget();
+        boxes.push_back({box->icon(), box->windowTitle().toStdString(), box->text().toStdString(),
+                         owner ? owner->windowTitle().toStdString() : std::string()});
+        box->done(QMessageBox::Ok);
+    } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+        file_dialog_title = chooser->windowTitle();
+        file_dialog_filters = chooser->nameFilters();
+        const std::string path = choices_.empty() ? std::string() : choices_.front();
+        if (!choices_.empty()) choices_.pop_front();
+        if (path.empty()) {
+            chooser->reject();
+        } else {
+            chooser->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(chooser)->accept();  // through the public base
+        }
+    }
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void Settle(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+fs::path FreshFolder(const std::string& name) {
+    static int serial = 0;
+    fs::path folder = fs::temp_directory_path() /
+                      ("vantrel-capture-" + std::to_string(::getpid())) /
+                      (name + "-" + std::to_string(++serial));
+    fs::create_directories(folder);
+    return folder;
+}
+
+namespace {
+
+cv::Mat TwoTone() {
+    cv::Mat picture(480, 640, CV_8UC3, cv::Scalar(0, 0, 220));
+    picture(cv::Rect(0, 240, 640, 240)).setTo(cv::Scalar(220, 0, 0));
+    return picture;
+}
+
+Colour Mean(const cv::Mat& picture, int x, int y) {
+    const cv::Rect square =
+        cv::Rect(x - 2, y - 2, 5, 5) & cv::Rect(0, 0, picture.cols, picture.rows);
+    const cv::Scalar mean = cv::mean(picture(square));
+    return {static_cast<int>(mean[0]), static_cast<int>(mean[1]), static_cast<int>(mean[2])};
+}
+
+}  // namespace
+
+void WriteTwoTonePicture(const std::string& path) { cv::imwrite(path, TwoTone()); }
+
+void WriteTwoToneVideo(const std::string& path, int frames) {
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25,
+                           cv::Size(640, 480));
+    ASSERT_TRUE(writer.isOpened());
+    const cv::Mat picture = TwoTone();
+    for (int i = 0; i < frames; ++i) writer.write(picture);
+}
+
+Colour ColourAt(const std::string& file, int x, int y) {
+    return Mean(cv::imread(file, cv::IMREAD_COLOR), x, y);
+}
+
+Colour ColourAt(const QImage& image, int x, int y) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                    static_cast<size_t>(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(wrapped, bgr, cv::COLOR_RGB2BGR);
+    return Mean(bgr, x, y);
+}
+
+bool IsRed(Colour c) { return c.r > 150 && c.b < 80 && c.g < 80; }
+bool IsBlue(Colour c) { return c.b > 150 && c.r < 80 && c.g < 80; }
+
+}  // namespace capture_test

@@ -1,0 +1,65 @@
+// What the capture tests share: a QApplication with a private application-data folder, a
+// watcher that answers message boxes and file dialogs as they come up, and waiting helpers.
+#pragma once
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace capture_test {
+
+struct Box {
+    QMessageBox::Icon icon;
+    std::string title;
+    std::string text;
+    std::string owner;  // the owner window's title
+};
+
+// Answers every modal message box with OK and every open-file dialog with the next queued
+// choice (a path, or the empty text to cancel), recording what each showed.
+class Watcher {
+  public:
+    Watcher();
+    ~Watcher();
+    void ChooseNext(const std::string& path) { choices_.push_back(path); }
+    std::vector<Box> boxes;
+    QString file_dialog_title;
+    QStringList file_dialog_filters;
+
+  private:
+    void Poll();
+    QTimer timer_;
+    std::deque<std::string> choices_;
+};
+
+// Runs the event loop until `done` holds or the time is up; true when it holds.
+bool WaitFor(const std::function<bool()>& done,
+             std::chrono::milliseconds limit = std::chrono::seconds(20));
+// Lets queued calls run for a moment.
+void Settle(std::chrono::milliseconds time = std::chrono::milliseconds(50));
+
+// A fresh folder under the test's temporary root.
+std::filesystem::path FreshFolder(const std::string& name);
+
+// A 640 x 480 picture: red above, blue below, so crops and flips show.
+void WriteTwoTonePicture(const std::string& path);
+// A motion-JPEG video of `frames` such pictures.
+void WriteTwoToneVideo(const std::string& path, int frames);
+
+// Mean colour (B, G, R) of a small square of a decoded file or a picture.
+struct Colour {
+    int b, g, r;
+};
+Colour ColourAt(const std::string& file, int x, int y);
+Colour ColourAt(const QImage& image, int x, int y);
+bool IsRed(Colour c);
+bool IsBlue(Colour c);
+
+}  // namespace capture_test
