@@ -117,9 +117,7 @@ TEST_F(Lifecycle, NewSaveSaveClose) {
     script.Answer(QMessageBox::Ok);
     master_ui.SaveButton->click();
     ASSERT_EQ(script.seen.size(), 1u);
-    EXPECT_EQ(script.seen[0].title, "操作成功");
-    EXPECT_EQ(script.seen[0].text, "已儲存");
-    EXPECT_EQ(script.seen[0].icon, QMessageBox::Information);
+    EXPECT_EQ(script.seen[0], ModalScript::Box("操作成功", "已儲存", QMessageBox::Information));
     EXPECT_EQ(ReadJsonFile(Folder("20220802ABC") + "/Person.json").Note, "second");
     ExpectProject("20220802ABC", "20220802ABC");
 
@@ -132,9 +130,7 @@ TEST_F(Lifecycle, NewSaveSaveClose) {
     // The same name on the same day again: the folder is there already.
     SaveNew("ABC");
     ASSERT_EQ(script.seen.size(), 2u);
-    EXPECT_EQ(script.seen[1].title, "操作失敗");
-    EXPECT_EQ(script.seen[1].text, "已存在重複資料");
-    EXPECT_EQ(script.seen[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(script.seen[1], ModalScript::Box("操作失敗", "已存在重複資料", QMessageBox::Warning));
     ExpectProject("new", "建立");
 }
 
@@ -172,9 +168,8 @@ TEST_F(Lifecycle, CloseAsksWhenTheInputsDiffer) {
     script.Answer(QMessageBox::Cancel);
     master_ui.CloseButton->click();
     ASSERT_EQ(script.seen.size(), 1u);
-    EXPECT_EQ(script.seen[0].title, "操作確認");
-    EXPECT_EQ(script.seen[0].text, "您尚未儲存，確認關閉？");
-    EXPECT_EQ(script.seen[0].icon, QMessageBox::Question);
+    EXPECT_EQ(script.seen[0],
+              ModalScript::Box("操作確認", "您尚未儲存，確認關閉？", QMessageBox::Question));
     ExpectProject("new", "建立");
 
     script.Answer(QMessageBox::Ok);
@@ -201,9 +196,7 @@ TEST_F(Lifecycle, SaveNeedsAName) {
     script.Answer(QMessageBox::Ok);
     master_ui.SaveButton->click();
     ASSERT_EQ(script.seen.size(), 1u);
-    EXPECT_EQ(script.seen[0].title, "操作失敗");
-    EXPECT_EQ(script.seen[0].text, "尚未輸入姓名");
-    EXPECT_EQ(script.seen[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(script.seen[0], ModalScript::Box("操作失敗", "尚未輸入姓名", QMessageBox::Warning));
     ExpectProject("new", "建立");
     EXPECT_TRUE(QDir(QString::fromStdString(root_)).isEmpty());
 
@@ -237,9 +230,7 @@ TEST_F(Lifecycle, SaveIntoARemovedFolder) {
     script.Answer(QMessageBox::Ok);
     master_ui.SaveButton->click();
     ASSERT_EQ(script.seen.size(), 1u);
-    EXPECT_EQ(script.seen[0].title, "操作失敗");
-    EXPECT_EQ(script.seen[0].text, "找不到目錄");
-    EXPECT_EQ(script.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(script.seen[0], ModalScript::Box("操作失敗", "找不到目錄", QMessageBox::Critical));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder("20220802ABC"))));
     // The record holds the inputs already, so Close does not ask.
     EXPECT_EQ(user_person.Note, "lost");
@@ -319,9 +310,7 @@ TEST_F(Lifecycle, FailedFirstSaveIsReported) {
     script.Answer(QMessageBox::Ok);
     master_ui.SaveButton->click();
     ASSERT_EQ(script.seen.size(), 1u);
-    EXPECT_EQ(script.seen[0].title, "操作失敗");
-    EXPECT_EQ(script.seen[0].text, "檔案存取失敗");
-    EXPECT_EQ(script.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(script.seen[0], ModalScript::Box("操作失敗", "檔案存取失敗", QMessageBox::Critical));
     ExpectProject("new", "建立");
     EXPECT_TRUE(user_person.Name.empty());
 
@@ -466,9 +455,8 @@ TEST_F(Opening, BrowserCancelledOrFileGone) {
     master_ui.OpenButton->click();
     EXPECT_TRUE(script.Finished());
     ASSERT_EQ(script.seen.size(), 3u);
-    EXPECT_EQ(script.seen[2].title, "操作失敗");
-    EXPECT_EQ(script.seen[2].text, "用戶設定檔 " + json + " 不存在");
-    EXPECT_EQ(script.seen[2].icon, QMessageBox::Warning);
+    EXPECT_EQ(script.seen[2],
+              ModalScript::Box("操作失敗", "用戶設定檔 " + json + " 不存在", QMessageBox::Warning));
     ExpectNoProject();
 }
 

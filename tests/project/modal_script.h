@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,16 @@ class ModalScript {
         std::string text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool box = false;
+
+        friend bool operator==(const Seen&, const Seen&) = default;
+        friend std::ostream& operator<<(std::ostream& out, const Seen& s) {
+            return out << "{" << s.title << ", " << s.text << ", icon " << s.icon << "}";
+        }
     };
+    // What a message box with this title, text and icon is seen as.
+    static Seen Box(const std::string& title, const std::string& text, QMessageBox::Icon icon) {
+        return {title, text, icon, true};
+    }
 
     ModalScript() {
         timer_.setInterval(1);

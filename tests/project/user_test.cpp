@@ -112,9 +112,8 @@ TEST_F(Operator, ImportThenSave) {
     int result = ui.Dialog->exec();
     EXPECT_EQ(result, 1);
     ASSERT_EQ(script.seen.size(), 2u);
-    EXPECT_EQ(script.seen[1].title, "操作成功");
-    EXPECT_EQ(script.seen[1].text, "用戶設定檔匯入成功");
-    EXPECT_EQ(script.seen[1].icon, QMessageBox::Information);
+    EXPECT_EQ(script.seen[1],
+              ModalScript::Box("操作成功", "用戶設定檔匯入成功", QMessageBox::Information));
     EXPECT_FALSE(ui.importButton->isEnabled());
     // The name is longer than what may be typed: kept whole all the same.
     EXPECT_EQ(Fields(Read_User_Value()), Fields(imported));
@@ -146,9 +145,8 @@ TEST_F(Operator, ImportOfAVanishedFile) {
     script.Answer(QMessageBox::Ok);
     ui.importButton->click();
     ASSERT_EQ(script.seen.size(), 1u);
-    EXPECT_EQ(script.seen[0].title, "操作失敗");
-    EXPECT_EQ(script.seen[0].text, "用戶設定檔 " + UserDat() + " 不存在");
-    EXPECT_EQ(script.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(script.seen[0], ModalScript::Box("操作失敗", "用戶設定檔 " + UserDat() + " 不存在",
+                                               QMessageBox::Critical));
     EXPECT_EQ(Inputs(ui), Fields(stored_));
     EXPECT_TRUE(ui.importButton->isEnabled());
 }
