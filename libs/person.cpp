@@ -5,6 +5,9 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -209,6 +212,38 @@ class PersonSax : public nlohmann::json_sax<nlohmann::json> {
     std::string Person::*field_ = nullptr;
 };
 
+// The parser gives up on a number beyond a double's range (1e999) although the document is
+// well-formed and the number only a value of the wrong kind: outside strings, each such number
+// becomes 0 first, so the other keys are still read.
+std::string FiniteNumbers(std::string text) {
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        size_t end = i + 1;
+        while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr) ++end;
+        const std::string number = text.substr(i, end - i);
+        if (std::isinf(std::strtod(number.c_str(), nullptr))) {
+            text.replace(i, end - i, "0");
+            end = i + 1;
+        }
+        i = end - 1;
+    }
+    return text;
+}
+
 // The bytes of the file, as many as could be read; false when it cannot be opened.
 bool ReadBytes(const std::string& path, std::string& bytes) {
     QFile file(QString::fromStdString(path));
@@ -259,7 +294,7 @@ Person ReadJsonFile(const std::string& path) {
     // The parser would skip a byte-order mark; the file form does not allow one.
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return {};
     // Invalid UTF-8 reads as U+FFFD; outside a string it still breaks the document.
-    const std::string text = vantrel::Utf8Sanitized(bytes);
+    const std::string text = FiniteNumbers(vantrel::Utf8Sanitized(bytes));
     PersonSax sax;
     const bool well_formed = nlohmann::json::sax_parse(text, &sax);
     Person person;
