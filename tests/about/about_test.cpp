@@ -23,7 +23,6 @@
 #include "img.h"
 #include "lang.h"
 #include "log.h"
-#include "master/station_fixture.h"
 #include "support/profile.h"
 
 namespace {
@@ -242,5 +241,3 @@ TEST_F(SystemOpener, AddressIsOneArgumentAndFailuresAreLogged) {
 #endif
 
 }  // namespace
-
-STATION_TEST_MAIN()

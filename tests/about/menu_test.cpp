@@ -79,5 +79,3 @@ TEST_F(AboutFromMain, LogoOpensOnLeftPressOnlyWhileItsGroupTakesInput) {
 }
 
 }  // namespace
-
-STATION_TEST_MAIN()

@@ -90,5 +90,3 @@ TEST_F(ConfigButton, CancelAndCloseBoxReloadNothing) {
 }
 
 }  // namespace
-
-STATION_TEST_MAIN()

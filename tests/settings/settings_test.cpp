@@ -21,7 +21,6 @@
 #include "device.h"
 #include "files.h"
 #include "lang.h"
-#include "master/station_fixture.h"
 #include "support/next_modal.h"
 #include "support/profile.h"
 
@@ -377,5 +376,3 @@ TEST_F(SettingsDialog, CameraNamesFromVideoDeviceFolder) {
 }
 
 }  // namespace
-
-STATION_TEST_MAIN()
