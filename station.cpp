@@ -2,6 +2,7 @@
 #include "station.h"
 
 #include "box.h"
+#include "launchers.h"
 #include "project.h"
 
 Config cfg_value;
@@ -36,4 +37,5 @@ void AttachMasterHandlers(const MasterUI& ui) {
         entry.button->setCursor(Qt::PointingHandCursor);
 
     // Handlers join here, one line each, as the dialogs behind them are built.
+    AttachLaunchers(ui);
 }
