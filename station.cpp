@@ -2,6 +2,7 @@
 #include "station.h"
 
 #include "box.h"
+#include "launchers.h"
 #include "menu.h"
 #include "mouse.h"
 #include "project.h"
@@ -57,4 +58,5 @@ void AttachMasterHandlers(const MasterUI& ui) {
     OnLeftButton(ui.MLogo, QEvent::MouseButtonPress, showAbout);
     // The close box drops a project only when nothing typed would be lost, as Close does.
     ui.Dialog->may_close = [] { return user_path.empty() || confirmDropChanges(); };
+    AttachLaunchers(ui);
 }
