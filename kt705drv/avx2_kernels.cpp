@@ -24,7 +24,8 @@ __m256i Mean4(__m256i sum) {
 
 }  // namespace
 
-void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out) {
+int32_t InnerBayerBlocks(const uint8_t* raw, int32_t row, int32_t first, int32_t last,
+                         uint8_t* out) {
     const uint8_t* up = raw + (row - 1) * 640;
     const uint8_t* mid = raw + row * 640;
     const uint8_t* down = raw + (row + 1) * 640;
@@ -35,23 +36,6 @@ void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last,
     const __m256i weights_b1 = _mm256_set1_epi32(500 << 16 | 114);
     const __m256i ones = _mm256_set1_epi16(1);
     int32_t c = first;
-    auto scalar = [&](int32_t column) {
-        const int32_t p = mid[column];
-        const int32_t horizontal = (mid[column - 1] + mid[column + 1] + 1) >> 1;
-        const int32_t vertical = (up[column] + down[column] + 1) >> 1;
-        const int32_t cross =
-            (up[column] + mid[column - 1] + down[column] + mid[column + 1] + 2) >> 2;
-        const int32_t diagonal =
-            (up[column - 1] + up[column + 1] + down[column - 1] + down[column + 1] + 2) >> 2;
-        int32_t value;
-        if (column % 2 == 0) {
-            value = odd_row ? 299 * diagonal + 587 * cross + 114 * p : 299 * horizontal + 701 * p;
-        } else {
-            value = odd_row ? 299 * vertical + 701 * p : 299 * p + 587 * cross + 114 * diagonal;
-        }
-        out[column - first] = static_cast<uint8_t>((value + 500) / 1000);
-    };
-    if (c < last && c % 2 != 0) scalar(c++);
     for (; c + 16 <= last; c += 16) {
         const __m256i p = Load16(mid + c);
         const __m256i left = Load16(mid + c - 1);
@@ -91,7 +75,7 @@ void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (c - first)),
                          _mm256_castsi256_si128(bytes));
     }
-    for (; c < last; ++c) scalar(c);
+    return c;
 }
 
 void HorizontalSums(const uint8_t* row, const ColumnGroups& columns, double* sums) {

@@ -11,9 +11,11 @@ namespace kt705drv::avx2 {
 extern bool g_enabled;
 inline bool Available() { return g_enabled; }
 
-// Grey values of the mosaic row `row` for columns first .. last - 1, all at least one pixel away
-// from every frame edge, into out[0 .. last - first - 1].
-void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out);
+// Grey values of the mosaic row `row` in blocks of 16 columns from the even column `first` on, as
+// far as they fit before `last`, into out[0 ..]; all columns at least one pixel away from every
+// frame edge. Returns the first column not converted.
+int32_t InnerBayerBlocks(const uint8_t* raw, int32_t row, int32_t first, int32_t last,
+                         uint8_t* out);
 
 // Per output column c: the bytes at row + base[g] .. + 15 gathered by mask[g] (for the group g
 // of columns 4g .. 4g + 3) into the samples x0 - 1 .. x0 + 2, and the tap factors of its fraction.

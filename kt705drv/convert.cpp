@@ -83,9 +83,9 @@ struct Mosaic {
 
 constexpr Mosaic RawMosaic(const uint8_t* raw) { return {raw, kRawWidth, kRawHeight}; }
 
-// One window row of the grey conversion, away from the frame's edges, where the neighbour counts
-// are 2 and 4 and the rounded means are exact integer quotients.
-void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out) {
+// Columns first .. last - 1 of a mosaic row away from the frame's edges, where the neighbour
+// counts are 2 and 4 and the rounded means are exact integer quotients.
+void InnerBayerColumns(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out) {
     const uint8_t* up = raw + (row - 1) * kRawWidth;
     const uint8_t* mid = raw + row * kRawWidth;
     const uint8_t* down = raw + (row + 1) * kRawWidth;
@@ -104,6 +104,15 @@ void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last,
         }
         out[c - first] = static_cast<uint8_t>((value + 500) / 1000);
     }
+}
+
+void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out) {
+    int32_t c = first;
+    if (avx2::Available()) {
+        if (c < last && c % 2 != 0) InnerBayerColumns(raw, row, c, c + 1, out), ++c;
+        c = avx2::InnerBayerBlocks(raw, row, c, last, out + (c - first));
+    }
+    InnerBayerColumns(raw, row, c, last, out + (c - first));
 }
 
 }  // namespace
@@ -154,13 +163,7 @@ int32_t CropBayerToGrey(const uint8_t* raw, uint8_t* destination, uint16_t x, ui
         const int32_t first = x == 0 ? 1 : x;
         const int32_t last = x + w == kRawWidth ? kRawWidth - 1 : x + w;
         if (x == 0 && w > 0) out[0] = mosaic.Grey(0, row);
-        if (first < last) {
-            if (avx2::Available()) {
-                avx2::InnerBayerRow(raw, row, first, last, out + (first - x));
-            } else {
-                InnerBayerRow(raw, row, first, last, out + (first - x));
-            }
-        }
+        if (first < last) InnerBayerRow(raw, row, first, last, out + (first - x));
         if (last < x + w) out[last - x] = mosaic.Grey(last, row);
     }
     return 0;
