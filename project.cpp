@@ -3,13 +3,19 @@
 #include "project.h"
 
 #include <QIcon>
+#include <QMessageBox>
 #include <QPixmap>
+#include <filesystem>
+#include <system_error>
 
 #include "box.h"
 #include "files.h"
 #include "img.h"
 #include "lang.h"
+#include "log.h"
+#include "open.h"
 #include "station.h"
+#include "user.h"
 
 std::function<QDate()> ProjectToday = [] { return QDate::currentDate(); };
 
@@ -20,6 +26,34 @@ QString Text(const TextTable& table) {
 }
 
 std::string TodayText() { return ProjectToday().toString("yyyy/MM/dd").toStdString(); }
+
+int Box(QMessageBox::Icon icon, const TextTable& title, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+    QMessageBox box(icon, Text(title), text, buttons, master_ui.Dialog);
+    return box.exec();
+}
+
+int Box(QMessageBox::Icon icon, const TextTable& title, const TextTable& text) {
+    return Box(icon, title, Text(text));
+}
+
+bool SamePerson(const Person& a, const Person& b) {
+    return a.Path == b.Path && a.Name == b.Name && a.Parents == b.Parents && a.Sex == b.Sex &&
+           a.Birthday == b.Birthday && a.Area == b.Area && a.Phone == b.Phone &&
+           a.Address == b.Address && a.Note == b.Note && a.Sdate == b.Sdate &&
+           a.Update == b.Update && a.Version == b.Version;
+}
+
+// Both person files, Person.json first.
+bool WritePersonFiles(const Person& person, const std::string& folder) {
+    return SaveJsonFromPerson(person, vantrel::JoinPath(folder, "Person.json")) &&
+           SaveDatFromPerson(person, vantrel::JoinPath(folder, "Person.dat"));
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 void ShowPlaceholderPortrait() {
     Update_ImageView_File(FilePathFromBox("icons", "camera.png"), master_ui.MainPicture);
@@ -36,6 +70,153 @@ void SetProjectOpen(bool open) {
 }
 
 }  // namespace
+
+bool checkDataRoot() {
+    std::error_code error;
+    (void)std::filesystem::status(cfg_value.Path, error);
+    if (!error) return true;
+    Box(QMessageBox::Warning, L_Control_Fail,
+        QString::fromStdString(
+            vantrel::Format(Lang(L_Message_FailToOpenFolder, cfg_value.Language), cfg_value.Path)));
+    return false;
+}
+
+bool confirmDropChanges() {
+    if (SamePerson(readUIPerson(user_person), user_person)) return true;
+    return Box(QMessageBox::Question, L_Control_Confirm, Text(L_Message_ConfirmCloseBeforeSave),
+               QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void NewProjectHandler() {
+    if (checkDataRoot()) newProject();
+}
+
+void OpenProjectHandler() {
+    if (checkDataRoot()) openProject();
+}
+
+void SaveProjectHandler() {
+    if (checkDataRoot()) saveProject();
+}
+
+void CloseProjectHandler() {
+    if (confirmDropChanges()) closeProject();
+}
+
+std::string ProjectFolderName(const QDate& day, const std::string& name, const User& user) {
+    std::string folder;
+    if (!user.Member.empty() && !user.Area.empty()) {
+        std::string code;
+        for (const AreaOptopn& area : AreaOptopns()) {
+            if (area.Name == user.Area) {
+                code = area.Value;
+                break;
+            }
+        }
+        folder = vantrel::Format("%s%s%02d%02d%s", code.c_str(), user.Member.c_str(), day.month(),
+                                 day.day(), name.c_str());
+    } else {
+        folder =
+            vantrel::Format("%04d%02d%02d%s", day.year(), day.month(), day.day(), name.c_str());
+    }
+    // Typed text must not lead the folder elsewhere or make it one that Windows refuses.
+    for (char& c : folder) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F ||
+            std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
+            c = '_';
+        }
+    }
+    return folder;
+}
+
+void newProject() {
+    user_person = Person{};
+    user_path = "new";
+    ShowPlaceholderPortrait();
+    master_ui.StatusLabel->setText(Text(L_Message_NewProject));
+    updatePersonUI(user_person);
+    SetProjectOpen(true);
+}
+
+void saveProject() {
+    if (master_ui.InputName->text().isEmpty()) {
+        Box(QMessageBox::Warning, L_Control_Fail, L_Message_NameEmpty);
+        return;
+    }
+    if (user_path.empty() || user_path == "new") {
+        const std::string folder =
+            ProjectFolderName(ProjectToday(), master_ui.InputName->text().toStdString(), usr_value);
+        const std::string full = vantrel::JoinPath(cfg_value.Path, folder);
+        if (!vantrel::PathMissing(full)) {
+            Box(QMessageBox::Warning, L_Control_Fail, L_Message_DataIsExist);
+            return;
+        }
+        Person person = readUIPerson(user_person);
+        person.Path = folder;
+        std::error_code error;
+        bool saved = std::filesystem::create_directory(full, error) && !error &&
+                     WritePersonFiles(person, full);
+        if (!saved) {
+            // Leave nothing half-made behind, so the next try does not find the folder present.
+            std::error_code ignored;
+            if (!error) std::filesystem::remove_all(full, ignored);
+            Box(QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
+            return;
+        }
+        user_person = person;
+        master_ui.StatusLabel->setText(QString::fromStdString(folder));
+        user_path = folder;
+        return;
+    }
+    const std::string full = vantrel::JoinPath(cfg_value.Path, user_path);
+    const Person before = user_person;
+    user_person = readUIPerson(user_person);
+    if (vantrel::PathMissing(full)) {
+        Box(QMessageBox::Critical, L_Control_Fail, L_Message_DirNotExist);
+        return;
+    }
+    if (!WritePersonFiles(user_person, full)) {
+        // Not saved, so Close must still ask before the typed data goes.
+        user_person = before;
+        Box(QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
+        return;
+    }
+    Box(QMessageBox::Information, L_Control_Success, L_Message_Saved);
+}
+
+void openProject() {
+    OpenFile file;
+    OpenUI browser = Show_Open(master_ui.Dialog, cfg_value, file);
+    int result = browser.Dialog->exec();
+    browser.Dialog->deleteLater();
+    if (result != 1) return;
+    if (file.Path.empty() || vantrel::PathMissing(file.Path)) {
+        Box(QMessageBox::Warning, L_Control_Fail,
+            QString::fromStdString(
+                vantrel::Format(Lang(L_Message_UserFileNotExist, cfg_value.Language), file.Path)));
+        return;
+    }
+    if (EndsWith(file.Path, ".json")) {
+        user_person = ReadJsonFile(file.Path);
+    } else if (EndsWith(file.Path, ".dat")) {
+        user_person = ReadDatFile(file.Path);
+    }
+    // Person.dat keeps only part of a long folder name: the folder itself names the project.
+    user_path = std::filesystem::path(file.Path).parent_path().filename().string();
+    user_person.Path = user_path;
+    updatePersonUI(user_person);
+    master_ui.StatusLabel->setText(QString::fromStdString(user_path));
+    SetProjectOpen(true);
+    const std::string portrait =
+        vantrel::JoinPath(vantrel::JoinPath(cfg_value.Path, user_path), "PhotoCapture.jpg");
+    if (vantrel::PathMissing(portrait)) {
+        ShowPlaceholderPortrait();
+    } else {
+        Update_ImageView_File(portrait, master_ui.MainPicture);
+    }
+    updaeFingerPrintBtns();
+}
 
 void closeProject() {
     user_path.clear();

@@ -2,7 +2,9 @@
 #include "station.h"
 
 #include "box.h"
+#include "launchers.h"
 #include "project.h"
+#include "user.h"
 
 Config cfg_value;
 User usr_value;
@@ -23,6 +25,14 @@ void StartStation() {
 
 void RunStation() { master_ui.Dialog->exec(); }
 
+void editUser() {
+    UserUI dialog = Show_User(master_ui.Dialog, cfg_value);
+    int result = dialog.Dialog->exec();
+    dialog.Dialog->deleteLater();
+    if (result != 1) return;
+    usr_value = Read_User_Value();
+}
+
 void AttachMasterHandlers(const MasterUI& ui) {
     for (QWidget* widget :
          {static_cast<QWidget*>(ui.NewButton), static_cast<QWidget*>(ui.OpenButton),
@@ -36,4 +46,12 @@ void AttachMasterHandlers(const MasterUI& ui) {
         entry.button->setCursor(Qt::PointingHandCursor);
 
     // Handlers join here, one line each, as the dialogs behind them are built.
+    QObject::connect(ui.NewButton, &QPushButton::clicked, [] { NewProjectHandler(); });
+    QObject::connect(ui.OpenButton, &QPushButton::clicked, [] { OpenProjectHandler(); });
+    QObject::connect(ui.SaveButton, &QPushButton::clicked, [] { SaveProjectHandler(); });
+    QObject::connect(ui.CloseButton, &QPushButton::clicked, [] { CloseProjectHandler(); });
+    QObject::connect(ui.UserButton, &QPushButton::clicked, [] { editUser(); });
+    // The close box drops a project only when nothing typed would be lost, as Close does.
+    ui.Dialog->may_close = [] { return user_path.empty() || confirmDropChanges(); };
+    AttachLaunchers(ui);
 }

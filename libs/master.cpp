@@ -2,11 +2,11 @@
 // buttons at fixed bounds, the texts of both languages and the placement on the primary screen.
 #include "master.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -21,14 +21,6 @@ MasterDialog::MasterDialog(QWidget* parent) : QDialog(parent) {}
 void MasterDialog::reject() {
     if (may_close && !may_close()) return;
     QDialog::reject();
-}
-
-void MasterDialog::closeEvent(QCloseEvent* event) {
-    if (may_close && !may_close()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 namespace {
@@ -56,6 +48,27 @@ QLineEdit* Input(QWidget* parent, int limit) {
     return input;
 }
 
+class LeftPress : public QObject {
+  public:
+    LeftPress(QWidget* widget, std::function<void()> handler)
+        : QObject(widget), handler_(std::move(handler)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Filters see events before the widget's own check, so a disabled picture is skipped here.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress && widget->isEnabled() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            handler_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> handler_;
+};
+
 struct Bounds {
     QWidget* widget;
     int x, y, width, height;
@@ -75,6 +88,10 @@ void LimitTyping(QLineEdit* input, int limit) {
         input->setMaxLength(bound);
         input->setCursorPosition(cursor);
     });
+}
+
+void OnLeftPress(QWidget* widget, std::function<void()> handler) {
+    widget->installEventFilter(new LeftPress(widget, std::move(handler)));
 }
 
 void SetInputText(QLineEdit* input, const std::string& text) {

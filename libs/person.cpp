@@ -212,18 +212,52 @@ class PersonSax : public nlohmann::json_sax<nlohmann::json> {
     std::string Person::*field_ = nullptr;
 };
 
-// The parser gives up on a number beyond a double's range (1e999) although the document is
-// well-formed and the number only a value of the wrong kind: outside strings, each such number
-// becomes 0 first, so the other keys are still read.
-std::string FiniteNumbers(std::string text) {
+// Two things the parser refuses although the document is well-formed JSON: a number beyond a
+// double's range (1e999), which is only a value of the wrong kind, and an escaped surrogate
+// without its partner (\ud800), which reads as U+FFFD. Both are rewritten before parsing, so
+// the other keys are still read.
+std::string ParserReady(std::string text) {
+    const auto hex4 = [&text](size_t at, unsigned& value) {
+        if (at + 4 > text.size()) return false;
+        value = 0;
+        for (size_t k = at; k < at + 4; ++k) {
+            const char c = text[k];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return false;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        return true;
+    };
+    const auto in_number = [](char c) {
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    };
     bool in_string = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (in_string) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
+            if (c == '"') {
                 in_string = false;
+            } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
+                unsigned unit = 0;
+                unsigned next = 0;
+                if (hex4(i + 2, unit) && unit >= 0xD800 && unit <= 0xDFFF) {
+                    const bool paired = unit < 0xDC00 && i + 7 < text.size() &&
+                                        text[i + 6] == '\\' && text[i + 7] == 'u' &&
+                                        hex4(i + 8, next) && next >= 0xDC00 && next <= 0xDFFF;
+                    if (paired) {
+                        i += 11;
+                    } else {
+                        text.replace(i + 2, 4, "fffd");
+                        i += 5;
+                    }
+                } else {
+                    ++i;
+                }
+            } else if (c == '\\') {
+                ++i;
             }
             continue;
         }
@@ -233,9 +267,8 @@ std::string FiniteNumbers(std::string text) {
         }
         if (c != '-' && (c < '0' || c > '9')) continue;
         size_t end = i + 1;
-        while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr) ++end;
-        const std::string number = text.substr(i, end - i);
-        if (std::isinf(std::strtod(number.c_str(), nullptr))) {
+        while (end < text.size() && in_number(text[end])) ++end;
+        if (std::isinf(std::strtod(text.substr(i, end - i).c_str(), nullptr))) {
             text.replace(i, end - i, "0");
             end = i + 1;
         }
@@ -294,7 +327,7 @@ Person ReadJsonFile(const std::string& path) {
     // The parser would skip a byte-order mark; the file form does not allow one.
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return {};
     // Invalid UTF-8 reads as U+FFFD; outside a string it still breaks the document.
-    const std::string text = FiniteNumbers(vantrel::Utf8Sanitized(bytes));
+    const std::string text = ParserReady(vantrel::Utf8Sanitized(bytes));
     PersonSax sax;
     const bool well_formed = nlohmann::json::sax_parse(text, &sax);
     Person person;

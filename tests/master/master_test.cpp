@@ -245,6 +245,19 @@ TEST_F(MasterWindow, FreshProfileAfterStartUp) {
     EXPECT_EQ(usr_value.Area, "台北");
 }
 
-}  // namespace
+TEST_F(MasterWindow, PicturesActOnTheLeftButtonOnly) {
+    int presses = 0;
+    OnLeftPress(master_ui.MLogo, [&presses] { ++presses; });
+    master_ui.Dialog->show();
+    QTest::mousePress(master_ui.MLogo, Qt::RightButton);
+    QTest::mousePress(master_ui.MLogo, Qt::MiddleButton);
+    EXPECT_EQ(presses, 0);
+    // The logo lies in the finger group box, disabled without a project.
+    QTest::mousePress(master_ui.MLogo, Qt::LeftButton);
+    EXPECT_EQ(presses, 0);
+    master_ui.FingerPrintBox->setEnabled(true);
+    QTest::mousePress(master_ui.MLogo, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+}
 
-STATION_TEST_MAIN()
+}  // namespace

@@ -38,15 +38,3 @@ class StationTest : public ::testing::Test {
   private:
     std::unique_ptr<QTemporaryDir> profile_;
 };
-
-// The tests need a QApplication, offscreen, for the whole run (also when the build only lists
-// the tests).
-#define STATION_TEST_MAIN()                                   \
-    int main(int argc, char** argv) {                         \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { \
-            qputenv("QT_QPA_PLATFORM", "offscreen");          \
-        }                                                     \
-        QApplication app(argc, argv);                         \
-        ::testing::InitGoogleTest(&argc, argv);               \
-        return RUN_ALL_TESTS();                               \
-    }

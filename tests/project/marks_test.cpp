@@ -90,5 +90,3 @@ TEST_F(Marks, DeletedCheckPictureIsWrittenAgain) {
 }
 
 }  // namespace
-
-STATION_TEST_MAIN()

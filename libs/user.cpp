@@ -1,0 +1,163 @@
+// The operator dialog: its layout and texts, the record between user.ini and the inputs, the
+// import from User.dat, and the area list that also names project folders.
+#include "user.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "box.h"
+#include "files.h"
+#include "lang.h"
+#include "log.h"
+#include "master.h"
+#include "person.h"
+
+UserUI user_ui;
+User user_value;
+
+namespace {
+
+QString Text(const TextTable& table) {
+    return QString::fromStdString(Lang(table, config_value.Language));
+}
+
+bool SameUser(const User& a, const User& b) {
+    return a.Name == b.Name && a.Phone == b.Phone && a.Email == b.Email && a.Member == b.Member &&
+           a.Area == b.Area;
+}
+
+void ImportUser() {
+    const std::string path = UserDatPath();
+    if (vantrel::PathMissing(path)) {
+        QMessageBox::critical(user_ui.Dialog, Text(L_Control_Fail),
+                              QString::fromStdString(vantrel::Format(
+                                  Lang(L_Message_UserFileNotExist, config_value.Language), path)));
+        return;
+    }
+    setUserValueUI(ReadUserDatFile(path));
+    QMessageBox::information(user_ui.Dialog, Text(L_Control_Success),
+                             Text(L_Message_UserFileImportSuccess));
+    user_ui.importButton->setEnabled(false);
+}
+
+}  // namespace
+
+std::vector<AreaOptopn> AreaOptopns() {
+    return {{"基隆", "KLU"}, {"台北", "TPE"}, {"桃園", "TYC"}, {"新竹", "HSH"}, {"苗栗", "MAC"},
+            {"台中", "TXG"}, {"彰化", "CWS"}, {"南投", "NTC"}, {"雲林", "YUN"}, {"嘉義", "CYI"},
+            {"台南", "TNN"}, {"高雄", "KHH"}, {"屏東", "PIF"}, {"宜蘭", "ILA"}, {"花蓮", "HWC"},
+            {"台東", "TTT"}, {"金門", "KNH"}, {"馬祖", "MFK"}, {"連江", "LNN"}, {"中國", "CHN"}};
+}
+
+std::string UserDatPath() { return vantrel::JoinPath(config_value.Path2, "User.dat"); }
+
+UserUI SetupUserUI(QWidget* owner) {
+    UserUI ui;
+    ui.Dialog = new QDialog(owner);
+    ui.Dialog->setFixedSize(400, 230);
+    ui.Dialog->setWindowIcon(QIcon(QPixmap::fromImage(ImageFromBox("icons", "user.png"))));
+    ui.Dialog->setWindowTitle("用戶");
+    auto* rows = new QVBoxLayout(ui.Dialog);
+
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(grid);
+    struct Row {
+        QLabel** label;
+        QWidget* input;
+    };
+    auto input = [&](QLineEdit** field, int limit) {
+        *field = new QLineEdit(ui.Dialog);
+        LimitTyping(*field, limit);
+        return *field;
+    };
+    ui.InputArea = new QComboBox(ui.Dialog);
+    for (const AreaOptopn& area : AreaOptopns()) {
+        ui.InputArea->addItem(QString::fromStdString(area.Name),
+                              QString::fromStdString(area.Value));
+    }
+    ui.InputArea->setCurrentIndex(-1);
+    const Row form[] = {{&ui.NameLabel, input(&ui.InputName, 10)},
+                        {&ui.PhoneLabel, input(&ui.InputPhone, 15)},
+                        {&ui.EmailLabel, input(&ui.InputEmail, 50)},
+                        {&ui.MemberLabel, input(&ui.InputMember, 10)},
+                        {&ui.AreaLabel, ui.InputArea}};
+    int row = 0;
+    for (const Row& r : form) {
+        *r.label = new QLabel(ui.Dialog);
+        (*r.label)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(*r.label, row, 0);
+        grid->addWidget(r.input, row, 1);
+        ++row;
+    }
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(buttons);
+    ui.importButton = new QPushButton("匯入設定檔", ui.Dialog);
+    ui.saveButton = new QPushButton(ui.Dialog);
+    ui.cancelButton = new QPushButton(ui.Dialog);
+    for (QPushButton* button : {ui.importButton, ui.saveButton, ui.cancelButton}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    return ui;
+}
+
+void LangUserUI() {
+    user_ui.NameLabel->setText(Text(L_Label_MemberName));
+    user_ui.PhoneLabel->setText(Text(L_Label_CellPhone));
+    user_ui.EmailLabel->setText(Text(L_Label_Email));
+    user_ui.MemberLabel->setText(Text(L_Label_Member));
+    user_ui.AreaLabel->setText(Text(L_Label_Area));
+    user_ui.saveButton->setText(Text(L_Button_Save));
+    user_ui.cancelButton->setText(Text(L_Button_Close));
+}
+
+void setUserValueUI(User user) {
+    SetInputText(user_ui.InputName, user.Name);
+    SetInputText(user_ui.InputPhone, user.Phone);
+    SetInputText(user_ui.InputEmail, user.Email);
+    SetInputText(user_ui.InputMember, user.Member);
+    int area = user_ui.InputArea->findText(QString::fromStdString(user.Area),
+                                           Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (area >= 0) user_ui.InputArea->setCurrentIndex(area);
+}
+
+void save_user() {
+    user_value.Name = user_ui.InputName->text().toStdString();
+    user_value.Phone = user_ui.InputPhone->text().toStdString();
+    user_value.Email = user_ui.InputEmail->text().toStdString();
+    user_value.Member = user_ui.InputMember->text().toStdString();
+    user_value.Area = user_ui.InputArea->currentText().toStdString();
+    Save_User_Value(user_value.Name, user_value.Phone, user_value.Email, user_value.Member,
+                    user_value.Area);
+}
+
+UserUI Show_User(QWidget* owner, Config config) {
+    user_ui = SetupUserUI(owner);
+    config_value = config;
+    user_ui.importButton->setEnabled(false);
+    QDialog* dialog = user_ui.Dialog;
+    for (QPushButton* button : {user_ui.importButton, user_ui.saveButton, user_ui.cancelButton}) {
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    QObject::connect(user_ui.importButton, &QPushButton::clicked, dialog, [] { ImportUser(); });
+    QObject::connect(user_ui.saveButton, &QPushButton::clicked, dialog, [dialog] {
+        save_user();
+        dialog->done(1);
+    });
+    QObject::connect(user_ui.cancelButton, &QPushButton::clicked, dialog,
+                     [dialog] { dialog->done(2); });
+    LangUserUI();
+    user_value = Read_User_Value();
+    const std::string path = UserDatPath();
+    if (!vantrel::PathMissing(path) && !SameUser(ReadUserDatFile(path), user_value)) {
+        user_ui.importButton->setEnabled(true);
+    }
+    setUserValueUI(user_value);
+    return user_ui;
+}
