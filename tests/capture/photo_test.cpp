@@ -222,6 +222,22 @@ TEST_P(PhotoTest, CameraIndexAndOpenFailure) {
     }
 }
 
+// A snap before the first frame has nothing to write: the failure box, and the preview ends.
+TEST_P(PhotoTest, SnapBeforeTheFirstFrame) {
+    Dialog d = Shown();
+    fs::remove(d.temp);
+    std::atomic<int>* snap = Palm() ? &hand_flag : &cam_flag;
+    *snap = 1;
+    d.ui.connectButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+    ASSERT_TRUE(WaitFor([&]() { return Idle(d, false); }));
+    EXPECT_EQ(*d.loop, 0);
+    EXPECT_EQ(*snap, 0);
+    EXPECT_FALSE(fs::exists(d.temp));
+}
+
 // The video running out ends the preview quietly.
 TEST_P(PhotoTest, PreviewEndsWithTheVideo) {
     Dialog d = Shown();
