@@ -54,9 +54,9 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
     void TearDown() override {
         // Closing ends any preview; the dialog goes once its task has let go of it.
         if (dialog_ && dialog_->isVisible()) dialog_->done(2);
-        QPointer<QDialog> old = dialog_;
+        std::vector<QPointer<QDialog>> earlier = std::move(dialogs_);
         Open("P001", "0");
-        EXPECT_TRUE(WaitFor([&]() { return old.isNull(); }));
+        EXPECT_TRUE(AllGone(earlier));
         OpenCamera = OpenSystemCamera;
     }
 
@@ -78,6 +78,7 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
             d.loop = &cam_loop;
         }
         dialog_ = d.ui.Dialog;
+        dialogs_.emplace_back(d.ui.Dialog);
         return d;
     }
 
@@ -107,6 +108,7 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
     std::string video_;
     std::vector<int> opened_;
     QPointer<QDialog> dialog_;
+    std::vector<QPointer<QDialog>> dialogs_;
 };
 
 TEST_P(PhotoTest, PreparedIdleWithTexts) {
