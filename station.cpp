@@ -2,6 +2,9 @@
 #include "station.h"
 
 #include "box.h"
+#include "launchers.h"
+#include "menu.h"
+#include "mouse.h"
 #include "project.h"
 #include "user.h"
 
@@ -50,6 +53,10 @@ void AttachMasterHandlers(const MasterUI& ui) {
     QObject::connect(ui.SaveButton, &QPushButton::clicked, [] { SaveProjectHandler(); });
     QObject::connect(ui.CloseButton, &QPushButton::clicked, [] { CloseProjectHandler(); });
     QObject::connect(ui.UserButton, &QPushButton::clicked, [] { editUser(); });
+    QObject::connect(ui.ConfigButton, &QPushButton::clicked, ui.Dialog, editConfig);
+    QObject::connect(ui.AboutButton, &QPushButton::clicked, ui.Dialog, showAbout);
+    OnLeftButton(ui.MLogo, QEvent::MouseButtonPress, showAbout);
     // The close box drops a project only when nothing typed would be lost, as Close does.
     ui.Dialog->may_close = [] { return user_path.empty() || confirmDropChanges(); };
+    AttachLaunchers(ui);
 }

@@ -2,15 +2,12 @@
 #include "about.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -21,7 +18,9 @@
 #include "device.h"
 #include "img.h"
 #include "lang.h"
+#include "launch.h"
 #include "log.h"
+#include "mouse.h"
 
 AboutUI about_ui;
 
@@ -38,55 +37,14 @@ QString Formatted(const TextTable& table, const char* first, const char* second)
         vantrel::Format(Lang(table, config_value.Language).c_str(), first, second));
 }
 
-// The system's URL handler, started with the address as one argument of its own (no shell).
+// The system's URL handler, given the address as one argument of its own.
 bool SystemWebOpener(const std::string& url, std::string& error) {
 #ifdef _WIN32
-    const QString program = QStringLiteral("rundll32");
-    const QStringList arguments{QStringLiteral("url.dll,FileProtocolHandler"),
-                                QString::fromStdString(url)};
+    return vantrel::RunProgram("rundll32", {"url.dll,FileProtocolHandler", url}, error);
 #else
-    const QString program = QStringLiteral("xdg-open");
-    const QStringList arguments{QString::fromStdString(url)};
+    return vantrel::RunProgram("xdg-open", {url}, error);
 #endif
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1) || !process.waitForFinished(-1)) {
-        error = process.errorString().toStdString();
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit) {
-        error = process.errorString().toStdString();
-        return false;
-    }
-    if (process.exitCode() != 0) {
-        error = "exit status " + std::to_string(process.exitCode());
-        return false;
-    }
-    return true;
 }
-
-// Acts on the release of the left button wherever the pointer is then; the widget still gets
-// the event, so a button comes back up as usual.
-class LeftRelease : public QObject {
-  public:
-    LeftRelease(QWidget* widget, std::function<void()> action)
-        : QObject(widget), action_(std::move(action)) {
-        widget->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            action_();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> action_;
-};
 
 QLabel* LineLabel(const QString& text, int points) {
     auto* label = new QLabel(text);
@@ -180,8 +138,9 @@ AboutUI Show_About(QWidget* owner, const std::string& Path, const std::string& P
     QObject::connect(about_ui.CloseButton, &QPushButton::clicked, dialog,
                      [dialog] { dialog->done(2); });
     // Help has no click handler: the keyboard cannot activate it, only a left release can.
-    new LeftRelease(about_ui.HelpButton, [] { OpenBrowserWeb(HelpURL); });
-    new LeftRelease(about_ui.CopyToLogo, [] { OpenBrowserWeb(CopyToURL); });
+    OnLeftButton(about_ui.HelpButton, QEvent::MouseButtonRelease, [] { OpenBrowserWeb(HelpURL); });
+    OnLeftButton(about_ui.CopyToLogo, QEvent::MouseButtonRelease,
+                 [] { OpenBrowserWeb(CopyToURL); });
     loadAboutLanguage();
     return about_ui;
 }

@@ -98,8 +98,11 @@ void StartCameraListing(QDialog* dialog, QComboBox* list) {
     CameraSource source = camera_source ? camera_source : CameraSource(CameraList);
     std::thread([source = std::move(source), target, ended] {
         list_camera_names(source, [&](std::vector<CameraOptopn> options) {
+            // The program may be ending while a slow listing still runs.
+            QCoreApplication* app = QCoreApplication::instance();
+            if (app == nullptr) return;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                app,
                 [target, ended, options = std::move(options)] {
                     if (*ended || target.isNull()) return;
                     ReplaceOptions(target.data(), options);

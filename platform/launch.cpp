@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <mutex>
+#include <string>
 
 namespace vantrel {
 namespace {
@@ -11,13 +12,17 @@ namespace {
 std::mutex starter_mutex;
 ProgramStarter starter;
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& args,
-                   std::string& error) {
+void Prepare(QProcess& process, const std::string& program, const std::vector<std::string>& args) {
     QStringList list;
     for (const std::string& arg : args) list << QString::fromStdString(arg);
-    QProcess process;
     process.setProgram(QString::fromStdString(program));
     process.setArguments(list);
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   std::string& error) {
+    QProcess process;
+    Prepare(process, program, args);
     if (process.startDetached()) return true;
     error = process.errorString().toStdString();
     if (error.empty() || error == "Unknown error") error = "cannot start " + program;
@@ -35,6 +40,24 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     }
     if (current) return current(program, args, error);
     return StartDetached(program, args, error);
+}
+
+bool RunProgram(const std::string& program, const std::vector<std::string>& args,
+                std::string& error) {
+    QProcess process;
+    Prepare(process, program, args);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1) || !process.waitForFinished(-1) ||
+        process.exitStatus() != QProcess::NormalExit) {
+        error = process.errorString().toStdString();
+        return false;
+    }
+    if (process.exitCode() != 0) {
+        error = "exit status " + std::to_string(process.exitCode());
+        return false;
+    }
+    return true;
 }
 
 void SetProgramStarter(ProgramStarter replacement) {

@@ -13,6 +13,11 @@ namespace vantrel {
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                   std::string& error);
 
+// Starts the program and waits until it has ended. Returns false with the error's text when it
+// could not be started, did not end normally, or ended with a non-zero exit status.
+bool RunProgram(const std::string& program, const std::vector<std::string>& args,
+                std::string& error);
+
 // Replaceable for tests: what StartProgram runs. An empty function restores the real start.
 using ProgramStarter = std::function<bool(
     const std::string& program, const std::vector<std::string>& args, std::string& error)>;

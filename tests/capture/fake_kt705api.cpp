@@ -1,7 +1,7 @@
 // A stand-in capture library for the station's binding tests: it answers every call at once
 // with a fixed test picture and appends each call with its arguments to the file named by
 // FAKE_KT705_LOG. FAKE_KT705_CONNECT=0 makes connect fail; FAKE_KT705_CAPTURE_MS slows each
-// capture step. Built a second time without FP_GetImage, to stand for an incomplete library.
+// capture step.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -78,12 +78,10 @@ EXPORT intptr_t FP_CreateImageHandle(int64_t, uint8_t bits, uint16_t type) {
     return reinterpret_cast<intptr_t>(new Image);
 }
 
-#ifndef FAKE_WITHOUT_GET_IMAGE
 EXPORT int32_t FP_GetImage(int64_t, intptr_t image) {
     reinterpret_cast<Image*>(image)->fetched = true;
     return 0;
 }
-#endif
 
 EXPORT int32_t FP_DisplayImage(int64_t, vantrel::HDC dc, intptr_t, int32_t x, int32_t y,
                                int32_t width, int32_t height) {

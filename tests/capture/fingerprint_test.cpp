@@ -42,18 +42,6 @@ void WriteSolid(const fs::path& file, const cv::Scalar& colour) {
     cv::imwrite(file.string(), cv::Mat(324, 264, CV_8UC3, colour));
 }
 
-// True when the rectangle holds pale yellow pixels of the watermark.
-bool HasWatermark(const cv::Mat& picture) {
-    const cv::Mat corner = picture(cv::Rect(10, 6, 50, 16));
-    for (int y = 0; y < corner.rows; ++y) {
-        for (int x = 0; x < corner.cols; ++x) {
-            const cv::Vec3b p = corner.at<cv::Vec3b>(y, x);
-            if (p[0] > 120 && p[1] > 180 && p[2] > 180) return true;
-        }
-    }
-    return false;
-}
-
 class FingerPrintTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -190,7 +178,7 @@ TEST_F(FingerPrintTest, TakeWritesTheSelectedAngle) {
     EXPECT_EQ(written.cols, 264);
     EXPECT_EQ(written.rows, 324);
     EXPECT_EQ(written.channels(), 3);
-    EXPECT_TRUE(HasWatermark(written));
+    EXPECT_TRUE(HasWatermark(right.string()));
     EXPECT_FALSE(fs::exists(root_ / "P001" / "R2F.jpg"));
     EXPECT_FALSE(fs::exists(FingerPrintCaptureTempFile));
     ASSERT_TRUE(WaitFor([&]() { return ui_.rightImage->image().size() == QSize(264, 324); }));

@@ -110,6 +110,21 @@ Colour ColourAt(const QImage& image, int x, int y) {
     return Mean(bgr, x, y);
 }
 
+bool HasWatermark(const std::string& file) {
+    const cv::Mat picture = cv::imread(file, cv::IMREAD_COLOR);
+    if (picture.empty()) return false;
+    auto yellow = [](const cv::Vec3b& p) { return (p[1] + p[2]) / 2 - p[0] > 25; };
+    bool stamped = false;
+    for (int y = 0; y < picture.rows; ++y) {
+        for (int x = 0; x < picture.cols; ++x) {
+            if (!yellow(picture.at<cv::Vec3b>(y, x))) continue;
+            if (x >= 70 || y >= 30) return false;
+            stamped = true;
+        }
+    }
+    return stamped;
+}
+
 bool IsRed(Colour c) { return c.r > 150 && c.b < 80 && c.g < 80; }
 bool IsBlue(Colour c) { return c.b > 150 && c.r < 80 && c.g < 80; }
 

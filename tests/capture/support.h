@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -60,6 +61,9 @@ struct Colour {
 Colour ColourAt(const std::string& file, int x, int y);
 Colour ColourAt(const QImage& image, int x, int y);
 bool IsRed(Colour c);
+// True when the watermark's pale yellow stands near the picture's top-left corner, and only
+// there (the pictures it is tested on are grey elsewhere).
+bool HasWatermark(const std::string& file);
 bool IsBlue(Colour c);
 
 }  // namespace capture_test

@@ -1,0 +1,92 @@
+// The main window's Config button: Save re-reads config.ini and switches the window's language at
+// once; Cancel and the close box leave the window and the file as they were.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include "build_info.h"
+#include "config.h"
+#include "files.h"
+#include "lang.h"
+#include "log.h"
+#include "master/station_fixture.h"
+#include "support/next_modal.h"
+
+namespace {
+
+class ConfigButton : public StationTest {
+  protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        SetCameraSource([] { return std::vector<DeviceInfo>{}; });
+    }
+    void TearDown() override {
+        SetCameraSource(nullptr);
+        StationTest::TearDown();
+    }
+
+    std::string IniBytes() {
+        std::string bytes;
+        vantrel::ReadWholeFile(FilePathFromBox("config", "config.ini"), bytes);
+        return bytes;
+    }
+
+    // Presses Config; `act` works the dialog once it runs modally.
+    bool PressConfig(const std::function<void(QDialog*)>& act) {
+        NextModal<QDialog> dialog([&](QDialog* shown) {
+            // As an operator would, wait for the camera list before acting.
+            EXPECT_TRUE(QTest::qWaitFor([] { return config_ui.InputCamera->isEnabled(); }, 5000));
+            act(shown);
+        });
+        master_ui.ConfigButton->click();
+        return dialog.ran();
+    }
+};
+
+TEST_F(ConfigButton, SaveSwitchesTheMainWindowLanguageAtOnce) {
+    const std::string status = master_ui.StatusLabel->text().toStdString();
+    ASSERT_EQ(master_ui.NewButton->text().toStdString(), L_Button_New.ZH);
+    ASSERT_TRUE(PressConfig([](QDialog*) {
+        config_ui.InputLanguage->setCurrentIndex(1);
+        config_ui.InputPath->setText("/data/root");
+        config_ui.saveButton->click();
+    }));
+    EXPECT_EQ(cfg_value.Language, "CN");
+    EXPECT_EQ(cfg_value.Path, "/data/root");
+    EXPECT_EQ(master_ui.Dialog->windowTitle().toStdString(),
+              vantrel::Format("%s Ver.%s", L_Title.CN, VersionCode));
+    EXPECT_EQ(master_ui.NewButton->text().toStdString(), L_Button_New.CN);
+    EXPECT_EQ(master_ui.ConfigButton->text().toStdString(), L_Button_Config.CN);
+    EXPECT_EQ(master_ui.ProfileBox->title().toStdString(), L_Label_Profile.CN);
+    EXPECT_EQ(master_ui.ParentsLabel->text().toStdString(), L_Label_Parents.CN);
+    // The status line keeps its text until the next project command sets it.
+    EXPECT_EQ(master_ui.StatusLabel->text().toStdString(), status);
+}
+
+// Neither the dialog's changes nor a hand edit made meanwhile reach the main window.
+TEST_F(ConfigButton, CancelAndCloseBoxReloadNothing) {
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "cancel");
+        const Config before = cfg_value;
+        const std::string edited = "[Main]\r\nPath = /hand/edited\r\nLanguage = CN\r\n";
+        ASSERT_TRUE(vantrel::ReplaceFile(FilePathFromBox("config", "config.ini"), edited));
+        ASSERT_TRUE(PressConfig([closeBox](QDialog* shown) {
+            config_ui.InputLanguage->setCurrentIndex(0);
+            config_ui.InputPath->setText("/elsewhere");
+            if (closeBox) {
+                shown->close();
+            } else {
+                config_ui.cancelButton->click();
+            }
+        }));
+        EXPECT_EQ(IniBytes(), edited);
+        EXPECT_EQ(cfg_value.Language, before.Language);
+        EXPECT_EQ(cfg_value.Path, before.Path);
+        EXPECT_EQ(master_ui.NewButton->text().toStdString(), L_Button_New.ZH);
+    }
+}
+
+}  // namespace
