@@ -15,25 +15,20 @@ namespace {
 
 constexpr int32_t kWindow = 64;
 
-// Set when the raw frame a reference picture keeps did not arrive.
-bool g_reference_missing = false;
-
 }  // namespace
 
 int32_t CaptureReferenceFrame(int32_t w, int32_t h) {
+    // 0 instead of a picture when there is no crop buffer or the frame it keeps did not arrive.
     CropBuffer crop;
-    if (!crop.ok()) {
-        g_reference_missing = true;
-        return 0;
-    }
+    if (!crop.ok()) return 0;
     DriverContext& d = g_driver;
     std::memset(d.WorkingBuffer, 255, static_cast<size_t>(w) * h);
     ReadRawFrame(d.WorkingBuffer);
     // Only the second frame is kept, so only its arrival decides whether the picture is real.
-    g_reference_missing = ReadRawFrame(d.WorkingBuffer) != 1;
+    const bool arrived = ReadRawFrame(d.WorkingBuffer) == 1;
     CropAndResample(crop.crop());
     std::memcpy(d.ReferenceFrame, d.WorkingBuffer, static_cast<size_t>(w) * h);
-    return 1;
+    return arrived ? 1 : 0;
 }
 
 int32_t ReferenceWindowHasRidges(const uint8_t* window, int32_t a, int32_t b) {
@@ -154,10 +149,10 @@ int32_t RunFirstOpenCalibration() {
     DriverContext& d = g_driver;
     UsbSetLeds(1, 1, 1);
     d.CalibratedFlag = 1;
-    const int32_t first = CaptureReferenceFrame(d.ImageWidth, d.ImageHeight);
-    const int32_t second = first == 1 ? CaptureReferenceFrame(d.ImageWidth, d.ImageHeight) : 0;
-    // A picture without its frame would calibrate against stale memory: fail like an object.
-    if (second != 1 || g_reference_missing ||
+    CaptureReferenceFrame(d.ImageWidth, d.ImageHeight);
+    // The second picture is the one kept. Without its frame it would calibrate against stale
+    // memory: the open fails as with an object on the sensor, and the next open tries again.
+    if (CaptureReferenceFrame(d.ImageWidth, d.ImageHeight) != 1 ||
         DetectObjectOnSensor(d.ReferenceFrame, d.ImageWidth, d.ImageHeight, 16, 40) == 0) {
         d.OpenFlag = 1;
         _01_drv_13();

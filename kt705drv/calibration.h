@@ -6,6 +6,7 @@
 
 namespace kt705drv {
 
+// 1 with the picture in the ReferenceFrame; 0 when its crop buffer or kept frame was missing.
 int32_t CaptureReferenceFrame(int32_t w, int32_t h);
 int32_t DetectObjectOnSensor(const uint8_t* reference, int32_t w, int32_t h, int32_t a, int32_t b);
 int32_t ReferenceWindowHasRidges(const uint8_t* window, int32_t a, int32_t b);

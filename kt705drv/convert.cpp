@@ -2,13 +2,22 @@
 // the results (built with -ffp-contract=off): faster forms below compute exactly the same values.
 #include "convert.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "avx2_kernels.h"
 #include "context.h"
 
 namespace kt705drv {
+
+// Decided here, in code built for every processor: the vector file itself may run only on AVX2.
+bool avx2::g_enabled = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 namespace {
 
 // The rounded mean of count neighbours: single-precision quotient plus one half, truncated.
@@ -74,9 +83,9 @@ struct Mosaic {
 
 constexpr Mosaic RawMosaic(const uint8_t* raw) { return {raw, kRawWidth, kRawHeight}; }
 
-// One window row of the grey conversion, away from the frame's edges, where the neighbour counts
-// are 2 and 4 and the rounded means are exact integer quotients.
-void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out) {
+// Columns first .. last - 1 of a mosaic row away from the frame's edges, where the neighbour
+// counts are 2 and 4 and the rounded means are exact integer quotients.
+void InnerBayerColumns(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out) {
     const uint8_t* up = raw + (row - 1) * kRawWidth;
     const uint8_t* mid = raw + row * kRawWidth;
     const uint8_t* down = raw + (row + 1) * kRawWidth;
@@ -95,6 +104,15 @@ void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last,
         }
         out[c - first] = static_cast<uint8_t>((value + 500) / 1000);
     }
+}
+
+void InnerBayerRow(const uint8_t* raw, int32_t row, int32_t first, int32_t last, uint8_t* out) {
+    int32_t c = first;
+    if (avx2::Available()) {
+        if (c < last && c % 2 != 0) InnerBayerColumns(raw, row, c, c + 1, out), ++c;
+        c = avx2::InnerBayerBlocks(raw, row, c, last, out + (c - first));
+    }
+    InnerBayerColumns(raw, row, c, last, out + (c - first));
 }
 
 }  // namespace
@@ -206,6 +224,40 @@ void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, in
         if (r >= 0 && r < dh) nearest_row(r);
     }
 
+    // Tables of the vector passes: per group of four columns the bytes that hold their samples
+    // (x0 - 1 .. x0 + 2 of four columns lie within 16 bytes while sx stays below 4) and the taps'
+    // factors as arrays.
+    const bool vector = avx2::Available() && sx < 4;
+    const int32_t groups = vector ? dw / 4 : 0;
+    std::vector<int32_t> base(groups);
+    std::vector<std::array<uint8_t, 16>> mask(groups);
+    std::vector<double> factors(5 * static_cast<size_t>(dw));
+    double* neg_t = factors.data();
+    double* one_minus_t = neg_t + dw;
+    double* w0 = one_minus_t + dw;
+    double* w1 = w0 + dw;
+    double* w2 = w1 + dw;
+    for (int32_t c = 0; c < dw; ++c) {
+        neg_t[c] = column_taps[c].neg_t;
+        one_minus_t[c] = column_taps[c].one_minus_t;
+        w0[c] = column_taps[c].w0;
+        w1[c] = column_taps[c].w1;
+        w2[c] = column_taps[c].w2;
+    }
+    for (int32_t g = 0; g < groups; ++g) {
+        base[g] = x0[4 * g] - 1;
+        for (int32_t k = 0; k < 4; ++k) {
+            for (int32_t j = 0; j < 4; ++j) {
+                mask[g][4 * k + j] = static_cast<uint8_t>(x0[4 * g + j] - 1 + k - base[g]);
+            }
+        }
+    }
+    const avx2::ColumnGroups column_groups{
+        groups, base.data(), reinterpret_cast<const uint8_t(*)[16]>(mask.data()),
+        neg_t,  one_minus_t, w0,
+        w1,     w2};
+    const int32_t vector_columns = 4 * groups;
+
     // The horizontal sum of a source row at an output column does not depend on the output row:
     // each needed source row is summed once and kept while the next output rows use it.
     std::vector<double> rows(4 * static_cast<size_t>(dw));
@@ -216,7 +268,8 @@ void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, in
         if (held[slot] == y) return sums;
         held[slot] = y;
         const uint8_t* row = source + static_cast<ptrdiff_t>(y) * sw;
-        for (int32_t c = 0; c < dw; ++c) {
+        if (vector) avx2::HorizontalSums(row, column_groups, sums);
+        for (int32_t c = vector_columns; c < dw; ++c) {
             const uint8_t* s = row + x0[c];
             sums[c] = column_taps[c].Sum(s[-1], s[0], s[1], s[2]);
         }
@@ -231,7 +284,11 @@ void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, in
         const double* below = horizontal(y0 + 1);
         const double* below2 = horizontal(y0 + 2);
         uint8_t* out = destination + r * dw;
-        for (int32_t c = 0; c < dw; ++c) {
+        if (vector) {
+            avx2::VerticalRow(above, at, below, below2, groups, taps.neg_t, taps.one_minus_t,
+                              taps.w0, taps.w1, taps.w2, out);
+        }
+        for (int32_t c = vector_columns; c < dw; ++c) {
             out[c] = Clamped(taps.Sum(above[c], at[c], below[c], below2[c]));
         }
     }

@@ -25,8 +25,8 @@ double CubicTap0(double t, double s);
 double CubicTapP1(double t, double s);
 double CubicTapP2(double t, double s);
 
-// Reads source bytes up to one source row plus one byte before the source and two rows plus two
-// bytes after its end: callers keep that margin inside their buffer.
+// Reads source bytes from one source row plus one byte before the source to two rows plus 16 bytes
+// after its end: callers keep that margin inside their buffer.
 void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, int32_t sh,
                      int32_t dw, int32_t dh);
 

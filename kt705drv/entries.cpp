@@ -146,13 +146,18 @@ void Close() {
 
 using kt705drv::g_driver;
 
-// Nothing below throws on purpose; the guards keep an allocation failure inside the library.
-#define KT705DRV_GUARDED(failure, body) \
-    try {                               \
-        body                            \
-    } catch (...) {                     \
-        return failure;                 \
+// Nothing below throws on purpose; the guard keeps a failure of the memory or thread library
+// (in the transport) inside the library.
+namespace {
+template <typename Body>
+int32_t Guarded(int32_t failure, Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
     }
+}
+}  // namespace
 
 extern "C" {
 
@@ -160,7 +165,7 @@ int32_t _01_drv_1(void) { return 1; }
 int32_t _01_drv_2(void) { return 1; }
 int32_t _01_drv_3(void) { return 1; }
 
-int32_t _01_drv_4(int32_t) { KT705DRV_GUARDED(0, return kt705drv::Grab();) }
+int32_t _01_drv_4(int32_t) { return Guarded(0, kt705drv::Grab); }
 
 int32_t _01_drv_6(uint8_t* destination, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     const uint8_t* frame = g_driver.FrameBuffer;
@@ -184,26 +189,35 @@ int32_t _01_drv_7(uint8_t* destination) {
 
 int32_t _01_drv_11(void) { return g_driver.FrameBuffer != nullptr ? 102 : -1; }
 
-int32_t _01_drv_12(void*) { KT705DRV_GUARDED(-1, return kt705drv::Open();) }
+int32_t _01_drv_12(void*) { return Guarded(-1, kt705drv::Open); }
 
-void _01_drv_13(void) { kt705drv::Close(); }
+void _01_drv_13(void) {
+    Guarded(0, [] {
+        kt705drv::Close();
+        return 0;
+    });
+}
 
 int32_t DRV_Open_Stream(void) { return 1; }
 int32_t DRV_Close_Stream(void) { return 1; }
 
 int32_t DRV_GetImageDimension(int32_t* width, int32_t* height) {
-    if (width != nullptr) *width = g_driver.ImageWidth;
-    if (height != nullptr) *height = g_driver.ImageHeight;
+    *width = g_driver.ImageWidth;
+    *height = g_driver.ImageHeight;
     return 0;
 }
 
 int32_t DRV_SetLowSpeed(void) {
-    kt705drv::UsbSendCommand(0x60, 0x04, 0x00);
-    g_driver.LevelHigh = static_cast<uint8_t>(g_driver.LevelHigh / 6);
-    kt705drv::WriteSensorRegister(0x09, static_cast<uint16_t>(2 * g_driver.LevelHigh));
-    return 0;
+    return Guarded(0, [] {
+        kt705drv::UsbSendCommand(0x60, 0x04, 0x00);
+        g_driver.LevelHigh = static_cast<uint8_t>(g_driver.LevelHigh / 6);
+        kt705drv::WriteSensorRegister(0x09, static_cast<uint16_t>(2 * g_driver.LevelHigh));
+        return 0;
+    });
 }
 
-int32_t DRV_GetFWVer(uint8_t* destination) { return kt705drv::RequestFirmwareVersion(destination); }
+int32_t DRV_GetFWVer(uint8_t* destination) {
+    return Guarded(0, [destination] { return kt705drv::RequestFirmwareVersion(destination); });
+}
 
 }  // extern "C"

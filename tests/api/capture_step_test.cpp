@@ -1,5 +1,7 @@
 // The device-call layer, connect, capture handles and the capture step, against the driver
 // stand-in: exact driver calls, the result sequences and the process-wide thresholds.
+#include <algorithm>
+
 #include "api_test_support.h"
 #include "capture_results.h"
 #include "device_calls.h"
@@ -344,6 +346,22 @@ TEST_F(CaptureStep, UnpluggedAfterTheFingerWasFound) {
     EXPECT_EQ(record().state, 0);
     EXPECT_EQ(Context().last_status, -10);
     EXPECT_EQ(FP_Capture(665, handle), -1);
+}
+
+TEST_F(CaptureStep, UnpluggedWhileTheStillFingerIsConfirmed) {
+    frame() = FingerFrame();
+    Steps(handle, 2);
+    ASSERT_EQ(record().state, 3);
+    _01_drv_13();
+    calls().clear();
+    // No readiness test and no grab first: the window read fails and its error is the result.
+    EXPECT_EQ(FP_Capture(665, handle), -10);
+    EXPECT_EQ(record().state, 0);
+    EXPECT_EQ(Context().last_status, -10);
+    EXPECT_EQ(Grabs(), 0u);
+    EXPECT_TRUE(Sleeps().empty());
+    // Nothing idles the sensor either.
+    EXPECT_EQ(std::count(calls().begin(), calls().end(), "drv1"), 0);
 }
 
 TEST_F(CaptureStep, UnknownStateTakesTheIdlePath) {

@@ -42,6 +42,7 @@ bool ParseWord(const std::string& text, Word& word) {
     word.name = text.substr(0, colon);
     word.numbers.clear();
     if (colon == std::string::npos) return true;
+    if (colon + 1 == text.size()) return false;
     std::stringstream numbers(text.substr(colon + 1));
     std::string number;
     while (std::getline(numbers, number, ',')) {
@@ -133,6 +134,7 @@ void Scanner::ResetLocked() {
     replay_.clear();
     source_ = nullptr;
     unplug_after_ = -1;
+    unplug_pending_ = false;
     drop_next_ = 0;
     drop_from_ = -1;
     commands_.clear();
@@ -143,6 +145,7 @@ void Scanner::ResetLocked() {
     low_speed_ = false;
     frames_sent_ = 0;
     opens_ = 0;
+    commands_before_queue_ = -1;
     replies_.clear();
     request_ = Request{};
 }
@@ -274,6 +277,7 @@ void Scanner::SetPresent(bool present) {
 void Scanner::UnplugAfterFrames(int frames) {
     std::lock_guard lock(mutex_);
     unplug_after_ = frames < 0 ? -1 : frames_sent_ + frames;
+    unplug_pending_ = false;
     if (frames == 0) UnplugLocked();
 }
 
@@ -335,6 +339,16 @@ int Scanner::Opens() const {
 bool Scanner::ReadQueued() const {
     std::lock_guard lock(mutex_);
     return request_.exists;
+}
+
+int Scanner::CommandsBeforeLastQueue() const {
+    std::lock_guard lock(mutex_);
+    return commands_before_queue_;
+}
+
+bool Scanner::InUse() const {
+    std::lock_guard lock(mutex_);
+    return connection_ != 0;
 }
 
 int Scanner::Attach() {
@@ -420,8 +434,9 @@ void Scanner::SendFrameLocked() {
         changed_.notify_all();
     }
     if (unplug_after_ >= 0 && frames_sent_ >= unplug_after_) {
+        // Pulled out once this frame is through: the next frame request finds no scanner.
         unplug_after_ = -1;
-        UnplugLocked();
+        unplug_pending_ = true;
     }
 }
 
@@ -450,7 +465,12 @@ bool Scanner::Queue(int connection, uint8_t pipe, uint8_t* data, uint32_t length
     std::lock_guard lock(mutex_);
     if (!LiveLocked(connection) || request_.exists) return false;
     if (pipe != kReplyPipe && pipe != kFramePipe) return false;
+    if (pipe == kFramePipe && unplug_pending_) {
+        UnplugLocked();
+        return false;
+    }
     request_ = Request{true, false, false, pipe, data, length};
+    commands_before_queue_ = static_cast<int>(commands_.size());
     CompleteQueuedLocked();
     return true;
 }

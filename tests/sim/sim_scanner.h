@@ -91,7 +91,9 @@ class KT705SIM_API Scanner {
     bool LowSpeed() const;
     int FramesSent() const;
     int Opens() const;
-    bool ReadQueued() const;  // a queued read still exists
+    bool ReadQueued() const;              // a queued read still exists
+    int CommandsBeforeLastQueue() const;  // commands received when the last read was queued
+    bool InUse() const;                   // a connection is open
 
     // The device side of the pipe interface, for the simulator's pipes. Attach gives the
     // connection's number, or 0 when the scanner is absent or already in use; every call of an
@@ -129,6 +131,7 @@ class KT705SIM_API Scanner {
     std::vector<Bytes> replay_;
     std::function<void(int, uint8_t*)> source_;
     int unplug_after_ = -1;
+    bool unplug_pending_ = false;
     int drop_next_ = 0;   // frames still to drop; -1 all
     int drop_from_ = -1;  // frames from this index on never come; -1 none
 
@@ -141,6 +144,7 @@ class KT705SIM_API Scanner {
     bool low_speed_ = false;
     int frames_sent_ = 0;
     int opens_ = 0;
+    int commands_before_queue_ = -1;
     std::deque<Bytes> replies_;
     Bytes frame_out_;
 
