@@ -105,6 +105,7 @@ void Cancel(const Widgets& ui, const Kind& kind) {
 
 QPushButton* AddButton(QHBoxLayout* row, QWidget* parent) {
     auto* button = new QPushButton(parent);
+    button->setAutoDefault(false);  // the dialog has no default button
     row->addWidget(button);
     return button;
 }
@@ -196,7 +197,9 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
     std::weak_ptr<QDialog> weak = keeper;
     QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog, [ui, k, weak]() {
         if (std::shared_ptr<QDialog> owner = weak.lock()) {
-            std::thread(Preview, ui, std::cref(*k), owner).detach();
+            // The configuration is the UI thread's: the task gets the index it names.
+            std::thread(Preview, ui, std::cref(*k), owner, CameraIndex(config_value.Camera))
+                .detach();
         }
     });
     QObject::connect(ui.snacpButton, &QPushButton::clicked, ui.Dialog, [k]() {
@@ -214,18 +217,17 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
     SetButtons(ui, Buttons::kIdle);
 }
 
-void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper) {
-    const int index = CameraIndex(config_value.Camera);
+void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int index) {
     *kind.loop = 1;
     cv::VideoCapture camera = OpenCamera(index);
     if (!camera.isOpened()) {
         *kind.loop = 0;
         *kind.snap = 0;
         QDialog* owner = ui.Dialog;
-        const std::string text =
-            vantrel::Format(Lang(L_Message_ConnectCameraFail, config_value.Language), index);
-        PostToDialog(owner, [owner, text]() {
-            ShowBox(owner, QMessageBox::Warning, Lang(L_Control_Fail, config_value.Language), text);
+        PostToDialog(owner, [owner, index]() {
+            const std::string& language = config_value.Language;
+            ShowBox(owner, QMessageBox::Warning, Lang(L_Control_Fail, language),
+                    vantrel::Format(Lang(L_Message_ConnectCameraFail, language), index));
         });
         camera.release();
         return;

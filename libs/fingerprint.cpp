@@ -316,6 +316,9 @@ FingerPrintUI SetupFingerPrintUI(QWidget* owner) {
     auto* dialog = new GuardedDialog(owner);
     ui.Dialog = dialog;
     auto* grid = new QGridLayout(dialog);
+    // Both columns and the gaps fit the dialog's fixed width of 375.
+    grid->setContentsMargins(9, 9, 9, 9);
+    grid->setHorizontalSpacing(6);
 
     auto* left = Column(dialog, new QVBoxLayout);
     left->setFixedWidth(kFrameWidth);
@@ -337,6 +340,7 @@ FingerPrintUI SetupFingerPrintUI(QWidget* owner) {
     for (QPushButton** button :
          {&ui.connectButton, &ui.captureButton, &ui.takeButton, &ui.stopButton, &ui.closeButton}) {
         *button = new QPushButton(buttons);
+        (*button)->setAutoDefault(false);  // the dialog has no default button
         (*button)->setMaximumWidth(45);
         buttons->layout()->addWidget(*button);
     }

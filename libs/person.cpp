@@ -5,8 +5,6 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -212,10 +210,38 @@ class PersonSax : public nlohmann::json_sax<nlohmann::json> {
     std::string Person::*field_ = nullptr;
 };
 
+// The whole text is one number as JSON writes it (no leading zeros, digits on both sides of the
+// point, a complete exponent).
+bool IsJsonNumber(std::string_view s) {
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && s[i] == '0') {
+        ++i;
+    } else if (!digits()) {
+        return false;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == s.size();
+}
+
 // Two things the parser refuses although the document is well-formed JSON: a number beyond a
 // double's range (1e999), which is only a value of the wrong kind, and an escaped surrogate
 // without its partner (\ud800), which reads as U+FFFD. Both are rewritten before parsing, so
-// the other keys are still read.
+// the other keys are still read. A malformed number (1e999.5, 01e999) is left for the parser
+// to refuse, and the parser itself judges the size, in the locale's notation as it reads it.
 std::string ParserReady(std::string text) {
     const auto hex4 = [&text](size_t at, unsigned& value) {
         if (at + 4 > text.size()) return false;
@@ -268,7 +294,8 @@ std::string ParserReady(std::string text) {
         if (c != '-' && (c < '0' || c > '9')) continue;
         size_t end = i + 1;
         while (end < text.size() && in_number(text[end])) ++end;
-        if (std::isinf(std::strtod(text.substr(i, end - i).c_str(), nullptr))) {
+        const std::string number = text.substr(i, end - i);
+        if (IsJsonNumber(number) && !nlohmann::json::accept(number)) {
             text.replace(i, end - i, "0");
             end = i + 1;
         }

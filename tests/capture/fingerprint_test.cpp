@@ -57,16 +57,17 @@ class FingerPrintTest : public testing::Test {
         cap_flag = 0;
         if (ui_.Dialog && ui_.Dialog->isVisible()) ui_.Dialog->done(0);
         { std::lock_guard<std::mutex> idle(ScannerLock()); }
-        QPointer<QDialog> old = ui_.Dialog;
+        std::vector<QPointer<QDialog>> earlier = std::move(opened_);
         Open("L1");
         ui_.Dialog->done(0);
-        EXPECT_TRUE(WaitFor([&]() { return old.isNull(); }));
+        EXPECT_TRUE(AllGone(earlier));
         scanner::RebindForTest(kScannerLibraryFile);
     }
 
     FingerPrintUI& Open(const std::string& code) {
         ui_ = Show_FingerPrint(&owner_, root_.string(), "", "ZH", "KT705U", "0", "P001", code);
         ui_.Dialog->show();
+        opened_.emplace_back(ui_.Dialog);
         return ui_;
     }
 
@@ -114,6 +115,7 @@ class FingerPrintTest : public testing::Test {
     fs::path root_;
     fs::path log_;
     FingerPrintUI ui_;
+    std::vector<QPointer<QDialog>> opened_;
 };
 
 TEST_F(FingerPrintTest, PreparedWithStoredAnglesAndPlaceholders) {

@@ -54,9 +54,9 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
     void TearDown() override {
         // Closing ends any preview; the dialog goes once its task has let go of it.
         if (dialog_ && dialog_->isVisible()) dialog_->done(2);
-        QPointer<QDialog> old = dialog_;
+        std::vector<QPointer<QDialog>> earlier = std::move(dialogs_);
         Open("P001", "0");
-        EXPECT_TRUE(WaitFor([&]() { return old.isNull(); }));
+        EXPECT_TRUE(AllGone(earlier));
         OpenCamera = OpenSystemCamera;
     }
 
@@ -78,6 +78,7 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
             d.loop = &cam_loop;
         }
         dialog_ = d.ui.Dialog;
+        dialogs_.emplace_back(d.ui.Dialog);
         return d;
     }
 
@@ -107,6 +108,7 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
     std::string video_;
     std::vector<int> opened_;
     QPointer<QDialog> dialog_;
+    std::vector<QPointer<QDialog>> dialogs_;
 };
 
 TEST_P(PhotoTest, PreparedIdleWithTexts) {
@@ -220,6 +222,22 @@ TEST_P(PhotoTest, CameraIndexAndOpenFailure) {
         EXPECT_TRUE(Idle(d, false));
         d.ui.Dialog->done(2);
     }
+}
+
+// A snap before the first frame has nothing to write: the failure box, and the preview ends.
+TEST_P(PhotoTest, SnapBeforeTheFirstFrame) {
+    Dialog d = Shown();
+    fs::remove(d.temp);
+    std::atomic<int>* snap = Palm() ? &hand_flag : &cam_flag;
+    *snap = 1;
+    d.ui.connectButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+    ASSERT_TRUE(WaitFor([&]() { return Idle(d, false); }));
+    EXPECT_EQ(*d.loop, 0);
+    EXPECT_EQ(*snap, 0);
+    EXPECT_FALSE(fs::exists(d.temp));
 }
 
 // The video running out ends the preview quietly.

@@ -42,6 +42,7 @@ class StationCapture : public StationTest {
   protected:
     void SetUp() override {
         StationTest::SetUp();
+        fingerprint_ui = FingerPrintUI{};  // an earlier test's dialog went with its main window
         sim::Scanner::Get().Select("finger");
         root_ = fs::path(Profile()) / "data";
         fs::create_directories(root_ / kFolder);
@@ -57,7 +58,14 @@ class StationCapture : public StationTest {
     void TearDown() override {
         cap_flag = 0;
         { std::lock_guard<std::mutex> idle(ScannerLock()); }
-        Settle();
+        // The main window takes its dialogs with it: the last fingerprint dialog must be
+        // released by its tasks first.
+        if (fingerprint_ui.Dialog != nullptr) {
+            const std::vector<QPointer<QDialog>> last{fingerprint_ui.Dialog};
+            Show_FingerPrint(master_ui.Dialog, cfg_value.Path, "", "ZH", "KT705U", "0", kFolder,
+                             "L1");
+            EXPECT_TRUE(AllGone(last));
+        }
         StationTest::TearDown();
         OpenCamera = OpenSystemCamera;
     }

@@ -53,6 +53,15 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     return true;
 }
 
+bool AllGone(const std::vector<QPointer<QDialog>>& dialogs) {
+    return WaitFor([&]() {
+        for (const QPointer<QDialog>& dialog : dialogs) {
+            if (!dialog.isNull()) return false;
+        }
+        return true;
+    });
+}
+
 void Settle(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < end) {

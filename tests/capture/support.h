@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <deque>
@@ -43,6 +44,9 @@ class Watcher {
 // Runs the event loop until `done` holds or the time is up; true when it holds.
 bool WaitFor(const std::function<bool()>& done,
              std::chrono::milliseconds limit = std::chrono::seconds(20));
+// Waits until every dialog has been deleted, which a replaced dialog is once the tasks that
+// draw into it have ended: the owner of the dialogs must not go before.
+bool AllGone(const std::vector<QPointer<QDialog>>& dialogs);
 // Lets queued calls run for a moment.
 void Settle(std::chrono::milliseconds time = std::chrono::milliseconds(50));
 

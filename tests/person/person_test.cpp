@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <regex>
 
@@ -214,6 +216,9 @@ TEST_F(PersonFiles, ReadingRules) {
         {"huge number, zero byte after", std::string("{\"Name\":\"a\",\"Phone\":1e999\0}", 27), "",
          "", "", ""},
         {"huge number, broken after", R"({"Phone":1e999,"Name":"a")", "", "", "", ""},
+        {"huge number, malformed", R"({"Name":"a","Phone":1e999.5})", "", "", "", ""},
+        {"huge number, leading zero", R"({"Name":"a","Phone":01e999})", "", "", "", ""},
+        {"huge number, no fraction digits", R"({"Name":"a","Phone":-1.e999})", "", "", "", ""},
         {"other kinds", R"({"Name":true,"Phone":[ "1" ],"Sex":{"Name":"b"},"Note":null})", "", "",
          "", ""},
         {"unknown keys", R"({"Nom":"a","Phone2":"1","Note":"n"})", "", "", "", "n"},
@@ -248,6 +253,34 @@ TEST_F(PersonFiles, ReadingRules) {
     }
     EXPECT_EQ(ReadJsonFile(Path("missing.json")).Name, "");
     EXPECT_EQ(ReadJsonFile(dir_.path().toStdString()).Name, "");  // a folder
+}
+
+// The toolkit takes the system's locale on start; where it writes numbers with a decimal comma,
+// a huge number with a fraction is still only a value of the wrong kind.
+TEST_F(PersonFiles, HugeNumbersReadTheSameInACommaLocale) {
+    const std::string locales = Path("locales");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(locales)));
+    const std::string command = "localedef -i de_DE -f UTF-8 " +
+                                vantrel::JoinPath(locales, "de_DE.UTF-8") + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no locale sources to build from";
+    const std::string saved_path = qEnvironmentVariable("LOCPATH").toStdString();
+    const std::string saved_numeric = std::setlocale(LC_NUMERIC, nullptr);
+    setenv("LOCPATH", locales.c_str(), 1);
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr &&
+                       std::string(std::localeconv()->decimal_point) == ",";
+    const std::string path =
+        Write("Person.json", R"({"Phone":1.5e999,"Note":-2.5E+400,"Name":"a","Sex":"x"})");
+    const Person p = ReadJsonFile(path);
+    std::setlocale(LC_NUMERIC, saved_numeric.c_str());
+    if (saved_path.empty()) {
+        unsetenv("LOCPATH");
+    } else {
+        setenv("LOCPATH", saved_path.c_str(), 1);
+    }
+    if (!comma) GTEST_SKIP() << "the built locale did not load";
+    EXPECT_EQ(p.Name, "a");
+    EXPECT_EQ(p.Sex, "x");
+    EXPECT_EQ(p.Phone, "");
 }
 
 // ---------------------------------------------------------------------------------------------
