@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -48,27 +47,6 @@ QLineEdit* Input(QWidget* parent, int limit) {
     return input;
 }
 
-class LeftPress : public QObject {
-  public:
-    LeftPress(QWidget* widget, std::function<void()> handler)
-        : QObject(widget), handler_(std::move(handler)) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Filters see events before the widget's own check, so a disabled picture is skipped here.
-        auto* widget = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::MouseButtonPress && widget->isEnabled() &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            handler_();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> handler_;
-};
-
 struct Bounds {
     QWidget* widget;
     int x, y, width, height;
@@ -88,10 +66,6 @@ void LimitTyping(QLineEdit* input, int limit) {
         input->setMaxLength(bound);
         input->setCursorPosition(cursor);
     });
-}
-
-void OnLeftPress(QWidget* widget, std::function<void()> handler) {
-    widget->installEventFilter(new LeftPress(widget, std::move(handler)));
 }
 
 void SetInputText(QLineEdit* input, const std::string& text) {
@@ -288,6 +262,8 @@ MasterUI Show_Master(const Config& config) {
     MasterUI ui = SetupMasterUI(nullptr);
     config_value = config;
     LangMasterUI(ui);
+    // Qt gives the screen in the same 1/96-inch units as the corner, so a scaled screen puts the
+    // window where an unscaled one does instead of pushing it off the screen's edge.
     QScreen* screen = QGuiApplication::primaryScreen();
     ui.Dialog->move(MasterPosition(screen ? screen->size() : QSize()));
     return ui;

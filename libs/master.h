@@ -102,9 +102,5 @@ QPoint MasterPosition(const QSize& screen);
 // The operator may type at most `limit` characters; text the program puts in is kept whole, and
 // an input already longer than that only lets characters be taken away.
 void LimitTyping(QLineEdit* input, int limit);
-// Runs `handler` when the left mouse button is pressed on the widget (a picture that acts as a
-// button); other buttons are ignored, and a disabled widget gets no presses at all.
-void OnLeftPress(QWidget* widget, std::function<void()> handler);
-
 // Puts the program's text into an input shown whole, whatever its typing limit.
 void SetInputText(QLineEdit* input, const std::string& text);

@@ -127,14 +127,19 @@ void setUserValueUI(User user) {
     if (area >= 0) user_ui.InputArea->setCurrentIndex(area);
 }
 
-void save_user() {
+bool save_user() {
+    const User before = user_value;
     user_value.Name = user_ui.InputName->text().toStdString();
     user_value.Phone = user_ui.InputPhone->text().toStdString();
     user_value.Email = user_ui.InputEmail->text().toStdString();
     user_value.Member = user_ui.InputMember->text().toStdString();
     user_value.Area = user_ui.InputArea->currentText().toStdString();
-    Save_User_Value(user_value.Name, user_value.Phone, user_value.Email, user_value.Member,
-                    user_value.Area);
+    if (Save_User_Value(user_value.Name, user_value.Phone, user_value.Email, user_value.Member,
+                        user_value.Area)) {
+        return true;
+    }
+    user_value = before;
+    return false;
 }
 
 UserUI Show_User(QWidget* owner, Config config) {
@@ -147,8 +152,12 @@ UserUI Show_User(QWidget* owner, Config config) {
     }
     QObject::connect(user_ui.importButton, &QPushButton::clicked, dialog, [] { ImportUser(); });
     QObject::connect(user_ui.saveButton, &QPushButton::clicked, dialog, [dialog] {
-        save_user();
-        dialog->done(1);
+        if (save_user()) {
+            dialog->done(1);
+            return;
+        }
+        // The operator must know the record was not stored; the dialog stays open to retry.
+        QMessageBox::critical(dialog, Text(L_Control_Fail), Text(L_Message_FileIOFail));
     });
     QObject::connect(user_ui.cancelButton, &QPushButton::clicked, dialog,
                      [dialog] { dialog->done(2); });

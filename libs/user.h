@@ -40,14 +40,16 @@ struct AreaOptopn {
 };
 std::vector<AreaOptopn> AreaOptopns();
 
-// Builds and prepares the dialog without running it: Save ends it with 1, Cancel with 2, the
-// close box with 0. Import is offered only when User.dat holds another record than user.ini.
+// Builds and prepares the dialog without running it: Save ends it with 1 (a save that stores
+// nothing is reported and keeps it open), Cancel with 2, the close box with 0. Import is offered
+// only when User.dat holds another record than user.ini.
 UserUI Show_User(QWidget* owner, Config config);
 UserUI SetupUserUI(QWidget* owner);
 void LangUserUI();
 void setUserValueUI(User user);
-// The inputs, as shown, into user_value and user.ini.
-void save_user();
+// The inputs, as shown, into user_value and user.ini; false, with user_value as it was, when
+// user.ini could not be written.
+bool save_user();
 
 // Path2 of config_value joined with "User.dat".
 std::string UserDatPath();

@@ -10,6 +10,7 @@
 #include "build_info.h"
 #include "lang.h"
 #include "master/station_fixture.h"
+#include "mouse.h"
 
 namespace {
 
@@ -246,17 +247,21 @@ TEST_F(MasterWindow, FreshProfileAfterStartUp) {
 }
 
 TEST_F(MasterWindow, PicturesActOnTheLeftButtonOnly) {
+    // A picture of its own where the logo lies, so that no dialog of the logo's opens.
+    auto* picture = new ImageView(master_ui.FingerPrintBox);
+    picture->setGeometry(540, 260, 80, 80);
+    picture->raise();
     int presses = 0;
-    OnLeftPress(master_ui.MLogo, [&presses] { ++presses; });
+    OnLeftButton(picture, QEvent::MouseButtonPress, [&presses] { ++presses; });
     master_ui.Dialog->show();
-    QTest::mousePress(master_ui.MLogo, Qt::RightButton);
-    QTest::mousePress(master_ui.MLogo, Qt::MiddleButton);
+    QTest::mousePress(picture, Qt::RightButton);
+    QTest::mousePress(picture, Qt::MiddleButton);
     EXPECT_EQ(presses, 0);
-    // The logo lies in the finger group box, disabled without a project.
-    QTest::mousePress(master_ui.MLogo, Qt::LeftButton);
+    // The picture lies in the finger group box, disabled without a project.
+    QTest::mousePress(picture, Qt::LeftButton);
     EXPECT_EQ(presses, 0);
     master_ui.FingerPrintBox->setEnabled(true);
-    QTest::mousePress(master_ui.MLogo, Qt::LeftButton);
+    QTest::mousePress(picture, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
 }
 

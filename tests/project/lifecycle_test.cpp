@@ -2,6 +2,7 @@
 // and Close, with every state, message box and file they lead to, on a temporary data root.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -439,6 +440,27 @@ TEST_F(Opening, JsonAndDatThroughTheBrowser) {
         EXPECT_EQ(script.seen.size(), 2u) << file;
         ExpectNoProject();
     }
+}
+
+TEST_F(Opening, PortraitFromTheFolderOrThePlaceholder) {
+    const QSize placeholder(512, 512);
+    const QString photo = QString::fromStdString(Folder(folder_) + "/PhotoCapture.jpg");
+    ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(photo, "JPG"));
+    ModalScript script;
+    ChooseInBrowser(script, folder_, "Person.json");
+    master_ui.OpenButton->click();
+    ExpectProject(folder_, folder_);
+    EXPECT_EQ(master_ui.MainPicture->image().size(), QSize(20, 10));
+    master_ui.CloseButton->click();
+    EXPECT_EQ(master_ui.MainPicture->image().size(), placeholder);
+
+    // A portrait that cannot be read leaves the picture shown before.
+    ASSERT_TRUE(vantrel::ReplaceFile(photo.toStdString(), "not a picture"));
+    ChooseInBrowser(script, folder_, "Person.json");
+    master_ui.OpenButton->click();
+    ExpectProject(folder_, folder_);
+    EXPECT_EQ(master_ui.MainPicture->image().size(), placeholder);
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(Opening, BrowserCancelledOrFileGone) {

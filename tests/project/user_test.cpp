@@ -151,6 +151,52 @@ TEST_F(Operator, ImportOfAVanishedFile) {
     EXPECT_TRUE(ui.importButton->isEnabled());
 }
 
+// A user.ini that cannot be loaded gives empty inputs; a Save that then stores nothing tells the
+// operator and keeps the dialog open, and user.ini stays as it was.
+TEST_F(Operator, SaveThatStoresNothingIsReportedAndKeepsDialogOpen) {
+    const std::string ini = AppData() + "/config/user.ini";
+    struct Broken {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Broken cases[] = {
+        {"malformed",
+         [&ini] { ASSERT_TRUE(vantrel::ReplaceFile(ini, "[User]\r\nName = Op\r\nno key\r\n")); }},
+        {"unreadable",
+         [&ini] {
+             fs::remove(ini);
+             fs::create_directory(ini);
+         }},
+    };
+    for (const Broken& broken : cases) {
+        SCOPED_TRACE(broken.what);
+        broken.make();
+        std::string before, after;
+        vantrel::ReadWholeFile(ini, before);
+        UserUI ui = Build();
+        EXPECT_EQ(Inputs(ui), std::vector<std::string>(5));
+        EXPECT_EQ(ui.InputArea->currentIndex(), -1);
+        ModalScript script;
+        bool open_after_box = false;
+        script.Then([&open_after_box](QDialog*) {
+            user_ui.InputName->setText("New");
+            user_ui.InputArea->setCurrentIndex(1);
+            user_ui.saveButton->click();
+            open_after_box = user_ui.Dialog->isVisible();
+            user_ui.cancelButton->click();
+        });
+        script.Answer(QMessageBox::Ok);
+        EXPECT_EQ(ui.Dialog->exec(), 2);
+        EXPECT_TRUE(open_after_box);
+        ASSERT_EQ(script.seen.size(), 2u);
+        EXPECT_EQ(script.seen[1],
+                  ModalScript::Box("操作失敗", "檔案存取失敗", QMessageBox::Critical));
+        vantrel::ReadWholeFile(ini, after);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(Fields(user_value), std::vector<std::string>(5));
+    }
+}
+
 TEST_F(Operator, AreaOutsideTheListIsSavedEmpty) {
     for (const char* area : {"", "Taipei", "台北 "}) {
         ASSERT_TRUE(Save_User_Value("Op", "", "", "", area));
