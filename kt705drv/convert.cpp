@@ -204,6 +204,12 @@ uint8_t Clamped(double value) {
 
 void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, int32_t sh,
                      int32_t dw, int32_t dh) {
+    // At equal sizes every fraction is 0, the taps weigh 0, 1, 0, 0 and each sum is exactly its
+    // middle sample (-0 + s + 0 - 0 = s): the resampling is a copy.
+    if (sw == dw && sh == dh) {
+        std::memcpy(destination, source, static_cast<size_t>(dw) * dh);
+        return;
+    }
     std::memset(destination, 0, static_cast<size_t>(dw) * dh);
     const double sx = static_cast<double>(sw) / dw;
     const double sy = static_cast<double>(sh) / dh;

@@ -146,13 +146,22 @@ class LibusbPipes final : public ScannerPipes {
     void EndRequest() override {
         if (transfer_ == nullptr) return;
         AbortPipe(transfer_->endpoint);
-        // A transfer the host never gave back must not be freed under it.
-        if (done_ != 0) libusb_free_transfer(transfer_);
+        if (done_ != 0) {
+            libusb_free_transfer(transfer_);
+        } else {
+            // The host never gave it back: it must not be freed under the host, and when it
+            // does come back it frees itself.
+            transfer_->user_data = nullptr;
+        }
         transfer_ = nullptr;
     }
 
   private:
     static void LIBUSB_CALL Finished(libusb_transfer* transfer) {
+        if (transfer->user_data == nullptr) {
+            libusb_free_transfer(transfer);
+            return;
+        }
         static_cast<LibusbPipes*>(transfer->user_data)->done_ = 1;
     }
 
@@ -169,7 +178,9 @@ class LibusbPipes final : public ScannerPipes {
             const auto left = deadline - std::chrono::steady_clock::now();
             if (left <= std::chrono::steady_clock::duration::zero()) return false;
             const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-            timeval wait{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+            timeval wait{};
+            wait.tv_sec = static_cast<decltype(wait.tv_sec)>(us / 1000000);
+            wait.tv_usec = static_cast<decltype(wait.tv_usec)>(us % 1000000);
             const int result = libusb_handle_events_timeout_completed(Library(), &wait, &done_);
             if (result != 0 && result != LIBUSB_ERROR_INTERRUPTED &&
                 result != LIBUSB_ERROR_TIMEOUT) {

@@ -23,8 +23,8 @@ struct User {
 extern Config config_value;
 
 Config Read_Config_Value();
-// True only when config.ini now holds the values (the original gives nothing back and the
-// settings dialog needs to know).
+// True only when config.ini now holds the values, so that the settings dialog can tell a store
+// that did not happen.
 bool Save_Config_Value(const std::string& Path, const std::string& Path2,
                        const std::string& Language, const std::string& Device,
                        const std::string& Camera);

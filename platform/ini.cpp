@@ -123,18 +123,19 @@ bool ParseValue(std::string_view raw, const std::vector<std::string_view>& lines
         out = ParsedValue{};
     }
     std::string_view t = TrimRight(v);
-    if (t.size() >= 2 && (t[0] == '"' || t[0] == '\'') && t.back() == t[0]) {
-        out.value.assign(t.substr(1, t.size() - 2));
-        out.quoted = true;
-        return true;
+    auto surrounded = [](std::string_view s) {
+        return s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s.back() == s[0];
+    };
+    if (!surrounded(t)) {
+        size_t c = t.find_first_of("#;");
+        if (c != std::string_view::npos) {
+            out.comment.assign(Trim(t.substr(c)));
+            t = TrimRight(t.substr(0, c));
+        }
     }
-    size_t c = t.find_first_of("#;");
-    if (c != std::string_view::npos) {
-        out.comment.assign(Trim(t.substr(c)));
-        t = TrimRight(t.substr(0, c));
-    }
-    out.value.assign(t);
-    out.quoted = false;
+    // Also what stands before an inline comment, as in `Path = "D:\x" ; data root`.
+    out.quoted = surrounded(t);
+    out.value.assign(out.quoted ? t.substr(1, t.size() - 2) : t);
     return true;
 }
 
@@ -166,14 +167,22 @@ std::string StandardForm(std::string_view value) {
 }
 
 bool ReadsBackAs(const std::string& form, std::string_view value, bool quoted) {
-    IniFile probe;
-    if (!probe.Parse("k = " + form + "\r\n")) return false;
-    const IniSection& leading = probe.Leading();
-    if (leading.keys.size() != 1 || !probe.Sections().empty()) return false;
-    const IniKey& key = leading.keys[0];
-    if (key.name != "k" || key.value != value || !key.comments.empty()) return false;
-    // Whether references expand matters only where the value could hold one.
-    return key.quoted == quoted || value.find("%(") == std::string_view::npos;
+    // Alone, and before a line that holds a backquote: a form that opens a backquote it never
+    // closes reads back only while no later line of the file holds one, and would otherwise
+    // swallow the keys after it.
+    for (std::string_view next : {std::string_view(), std::string_view("z = `\r\n")}) {
+        IniFile probe;
+        if (!probe.Parse("k = " + form + "\r\n" + std::string(next))) return false;
+        const IniSection& leading = probe.Leading();
+        if (leading.keys.size() != (next.empty() ? 1u : 2u) || !probe.Sections().empty()) {
+            return false;
+        }
+        const IniKey& key = leading.keys[0];
+        if (key.name != "k" || key.value != value || !key.comments.empty()) return false;
+        // Whether references expand matters only where the value could hold one.
+        if (key.quoted != quoted && value.find("%(") != std::string_view::npos) return false;
+    }
+    return true;
 }
 
 size_t DisplayLength(std::string_view s) {

@@ -65,10 +65,13 @@ void DriverGrab(benchmark::State& state) {
 
 void OpenCvResize(benchmark::State& state) {
     cv::setNumThreads(1);
+    SetUpDriver(0, 300);  // the same 309 x 379 crop as the driver's resampled case
     const std::vector<uint8_t> raw = RawFrame();
     const cv::Mat frame(kt705drv::kRawHeight, kt705drv::kRawWidth, CV_8UC1,
                         const_cast<uint8_t*>(raw.data()));
-    const cv::Mat crop = frame(cv::Rect(188, 51, 309, 379)).clone();
+    const cv::Mat crop = frame(cv::Rect(g_driver.CLIP_START_X, g_driver.CLIP_START_Y,
+                                        g_driver._500DPI_W, g_driver._500DPI_H))
+                             .clone();
     cv::Mat out;
     for (auto _ : state) {
         cv::resize(crop, out, cv::Size(264, 324), 0, 0, cv::INTER_CUBIC);

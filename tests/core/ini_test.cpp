@@ -47,6 +47,8 @@ TEST(IniRead, Rules) {
         {"backquotes keep blanks", "[S]\nk = ` a `\n", "S", "k", " a "},
         {"double quotes", "[S]\nk = \" a \"\n", "S", "k", " a "},
         {"single quotes", "[S]\nk = 'x;y'\n", "S", "k", "x;y"},
+        {"quotes before an inline comment", "[S]\nk = \"a b\" ; note\n", "S", "k", "a b"},
+        {"single quotes before an inline comment", "[S]\nk = 'x' #note\n", "S", "k", "x"},
         {"quotes only at one end stay", "[S]\nk = \"a\n", "S", "k", "\"a"},
         {"backquote never closed is plain", "[S]\nk = `a\nn = 1\n", "S", "k", "`a"},
         {"triple quotes on one line", "[S]\nk = \"\"\"a`b\"\"\"\n", "S", "k", "a`b"},
@@ -191,6 +193,8 @@ TEST(IniWrite, ValueForms) {
         {"a\"\"\"b\nc", "`a\"\"\"b\nc`"},
         {"'`x'", "\"\"\"'`x'\"\"\""},
         {"\"\"\"`", "'\"\"\"`'"},
+        // Unclosed, a leading backquote would reach for the next line that holds one.
+        {"`\"\"\"x", "'`\"\"\"x'"},
         {"`\"\"\" ", "'`\"\"\" '"},
     };
     for (const FormCase& c : cases) {
@@ -228,6 +232,7 @@ TEST(IniWrite, AwkwardValuesReadBackUnchanged) {
         "``",
         "`x`",
         "a`b;c",
+        "`\"\"\"x",
         "\n",
         "a\n",
         "\na",
@@ -251,12 +256,14 @@ TEST(IniWrite, AwkwardValuesReadBackUnchanged) {
         ini.Set("S", "Name", "ann");
         ini.Set("S", "k", v);
         ini.Set("S", "Next", "next");
+        ini.Set("S", "Root", "D:\\data #1");  // written between backquotes
         std::string text;
         ASSERT_TRUE(ini.Serialize(text)) << v;
         IniFile back;
         ASSERT_TRUE(back.Parse(text)) << text;
         EXPECT_EQ(back.Value("S", "k"), v) << text;
         EXPECT_EQ(back.Value("S", "Next"), "next") << text;
+        EXPECT_EQ(back.Value("S", "Root"), "D:\\data #1") << text;
         std::string again;
         ASSERT_TRUE(back.Serialize(again));
         EXPECT_EQ(again, text) << "a second save changed the file";
@@ -322,6 +329,7 @@ TEST(IniWrite, RandomValuesReadBackOrAreRefused) {
         ini.Set("S", "a", "A");
         ini.Set("S", "k", v);
         ini.Set("S", "n", "next");
+        ini.Set("S", "q", "a;b");  // written between backquotes
         std::string text;
         if (!ini.Serialize(text)) {
             EXPECT_TRUE(Unwritable(v)) << v;
@@ -334,6 +342,7 @@ TEST(IniWrite, RandomValuesReadBackOrAreRefused) {
         ASSERT_TRUE(back.Parse(std::string_view(buffer.data(), buffer.size()))) << text;
         ASSERT_EQ(back.Value("S", "k"), v) << text;
         ASSERT_EQ(back.Value("S", "n"), "next") << text;
+        ASSERT_EQ(back.Value("S", "q"), "a;b") << text;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "avx2_kernels.h"
 #include "device_open.h"
 #include "driver_fixture.h"
 #include "transport.h"
@@ -187,6 +188,38 @@ TEST_F(Grab, BrightnessStepForDimFlatPictures) {
         EXPECT_EQ(g_driver.LevelHigh, c.new_high);
         EXPECT_EQ(NewCommands(), c.commands);
     }
+    g_driver.FrameBuffer = nullptr;
+}
+
+TEST_F(Grab, VectorKernelsChangeNoByteOfTheImage) {
+    if (!avx2::Available()) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 random(13);
+    Bytes raw(kRawFrameBytes);
+    for (int i = 0; i < kRawFrameBytes; ++i) {
+        raw[i] = static_cast<uint8_t>(90 + (i % kRawWidth / 5 % 2) * 60 + random() % 40);
+    }
+    for (auto& g : g_driver.GainMap) g = static_cast<uint8_t>(100 + random() % 60);
+    Bytes frame_buffer(kImageWidth * kImageHeight);
+    g_driver.FrameBuffer = frame_buffer.data();
+    for (uint8_t kind : {0, 3}) {
+        for (uint16_t span : {256, 300, 200}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " span " << span);
+            sim::Record record = sim::DefaultRecord(kind);
+            record[8] = record[10] = static_cast<uint8_t>(span >> 8);
+            record[9] = record[11] = static_cast<uint8_t>(span);
+            CalibrationRecord kept;
+            std::copy(record.begin(), record.end(), kept.bytes);
+            Bytes images[2];
+            for (bool vector : {false, true}) {
+                KeepRecordAndGeometry(kept);
+                avx2::g_enabled = vector;
+                ProcessFrame(raw);
+                images[vector] = frame_buffer;
+            }
+            EXPECT_EQ(images[1], images[0]);
+        }
+    }
+    avx2::g_enabled = true;
     g_driver.FrameBuffer = nullptr;
 }
 

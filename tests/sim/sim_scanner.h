@@ -70,7 +70,8 @@ class KT705SIM_API Scanner {
     void LiftFinger();
     // Frames replayed instead of the scene, in order, cycling (each 307,200 bytes).
     void SetReplayFrames(std::vector<Bytes> frames);
-    // Every frame from this function of the frame index instead of the scene.
+    // Every frame from this function of the frame index instead of the scene. It runs while the
+    // scanner is locked and must not call the scanner itself.
     void SetFrameSource(std::function<void(int index, uint8_t* raw)> source);
     // The frame the scene shows at a given index, as the sensor delivers it.
     void RenderFrame(int index, uint8_t* raw) const;
