@@ -154,6 +154,7 @@ void loadAboutLanguage() {
 void OpenBrowserWeb(const std::string& url) {
     std::string error;
     const bool opened = web_opener ? web_opener(url, error) : SystemWebOpener(url, error);
+    // Stamped and ended like every other log line, so the next line does not run on after it.
     if (!opened) vantrel::LogLineStdout(vantrel::Format(std::string("run cmd fail, %s"), error));
 }
 
