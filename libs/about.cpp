@@ -37,15 +37,6 @@ QString Formatted(const TextTable& table, const char* first, const char* second)
         vantrel::Format(Lang(table, config_value.Language).c_str(), first, second));
 }
 
-// The system's URL handler, given the address as one argument of its own.
-bool SystemWebOpener(const std::string& url, std::string& error) {
-#ifdef _WIN32
-    return vantrel::RunProgram("rundll32", {"url.dll,FileProtocolHandler", url}, error);
-#else
-    return vantrel::RunProgram("xdg-open", {url}, error);
-#endif
-}
-
 QLabel* LineLabel(const QString& text, int points) {
     auto* label = new QLabel(text);
     label->setFont(QFont(QStringLiteral("Segoe UI"), points));
@@ -153,7 +144,8 @@ void loadAboutLanguage() {
 
 void OpenBrowserWeb(const std::string& url) {
     std::string error;
-    const bool opened = web_opener ? web_opener(url, error) : SystemWebOpener(url, error);
+    const bool opened = web_opener ? web_opener(url, error) : vantrel::OpenWebAddress(url, error);
+    // Stamped and ended like every other log line, so the next line does not run on after it.
     if (!opened) vantrel::LogLineStdout(vantrel::Format(std::string("run cmd fail, %s"), error));
 }
 

@@ -1,13 +1,13 @@
 // The portrait dialog and the photo-dialog machinery shared with the palm dialog.
 #include "camera.h"
 
-#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <opencv2/core.hpp>
 #include <thread>

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -145,6 +146,9 @@ ConfigUI SetupConfigUI(QWidget* owner) {
     }
     ui.InputPath = new QLineEdit;
     ui.InputPath2 = new QLineEdit;
+    // A hand-edited path of any length must survive a Save without changes.
+    ui.InputPath->setMaxLength(std::numeric_limits<int>::max());
+    ui.InputPath2->setMaxLength(std::numeric_limits<int>::max());
     ui.InputLanguage = new QComboBox;
     ui.InputDevice = new QComboBox;
     ui.InputCamera = new QComboBox;
@@ -158,9 +162,11 @@ ConfigUI SetupConfigUI(QWidget* owner) {
     ui.Path2Button->setFixedWidth(25);
     ui.saveButton = new QPushButton;
     ui.cancelButton = new QPushButton;
-    // Enter in a text input must not press Save behind the operator's back.
-    ui.saveButton->setAutoDefault(false);
-    ui.cancelButton->setAutoDefault(false);
+    // Enter in a text input must not press a button behind the operator's back: neither Save nor
+    // a "..." button, which would replace a folder the operator did not mean to change.
+    for (QPushButton* button : {ui.saveButton, ui.cancelButton, ui.PathButton, ui.Path2Button}) {
+        button->setAutoDefault(false);
+    }
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);

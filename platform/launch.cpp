@@ -1,4 +1,4 @@
-// Detached program starts through QProcess with an argument list.
+// Program starts through QProcess with an argument list: detached, or waited for.
 #include "launch.h"
 
 #include <QProcess>
@@ -75,6 +75,14 @@ const char* FileManagerProgram() {
 
 bool OpenFolder(const std::string& folder, std::string& error) {
     return StartProgram(FileManagerProgram(), {folder}, error);
+}
+
+bool OpenWebAddress(const std::string& url, std::string& error) {
+#ifdef _WIN32
+    return RunProgram("rundll32", {"url.dll,FileProtocolHandler", url}, error);
+#else
+    return RunProgram("xdg-open", {url}, error);
+#endif
 }
 
 }  // namespace vantrel

@@ -28,4 +28,9 @@ const char* FileManagerProgram();
 // The file manager on one folder, given as its single argument.
 bool OpenFolder(const std::string& folder, std::string& error);
 
+// The system's URL handler on one address, waiting until it has ended: "rundll32
+// url.dll,FileProtocolHandler <address>" on Windows, "xdg-open <address>" elsewhere. The address
+// is one argument of its own. False with the error's text as RunProgram gives it.
+bool OpenWebAddress(const std::string& url, std::string& error);
+
 }  // namespace vantrel

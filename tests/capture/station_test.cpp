@@ -27,12 +27,19 @@ namespace {
 
 constexpr char kFolder[] = "20220802ABC";
 
-// Runs `script` inside the modal loop that `start` opens, and waits for that loop to end.
+// Runs `script` inside the modal loop that `start` opens, and waits for that loop to end. A
+// script that stops early (a failed assertion) leaves the dialog open: it is closed then, so
+// the test fails instead of hanging.
 void WhileModal(const std::function<void()>& start, const std::function<void()>& script) {
     bool ran = false;
     QTimer::singleShot(0, [&]() {
+        QPointer<QWidget> dialog = QApplication::activeModalWidget();
         script();
         ran = true;
+        if (!WaitFor([&]() { return dialog.isNull() || !dialog->isVisible(); })) {
+            ADD_FAILURE() << "the dialog is still open";
+            if (auto* open = qobject_cast<QDialog*>(dialog.data())) open->done(0);
+        }
     });
     start();
     EXPECT_TRUE(ran);

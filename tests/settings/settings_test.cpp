@@ -197,6 +197,12 @@ TEST_F(SettingsDialog, SaveThatStoresNothingIsReportedAndKeepsDialogOpen) {
         std::string before;
         vantrel::ReadWholeFile(path, before);
         ConfigUI ui = Open(Config{"", "", "CN", "KT705U", "0"});
+        // Nothing could be loaded: empty inputs, no language or camera selected.
+        EXPECT_EQ(ui.InputPath->text().toStdString(), "");
+        EXPECT_EQ(ui.InputPath2->text().toStdString(), "");
+        EXPECT_EQ(ui.InputLanguage->currentIndex(), -1);
+        EXPECT_EQ(ui.InputDevice->currentIndex(), 0);
+        EXPECT_EQ(ui.InputCamera->currentIndex(), -1);
         ui.Dialog->show();
         ui.InputPath->setText("E:\\new");
         ui.InputLanguage->setCurrentIndex(1);
@@ -339,6 +345,42 @@ TEST_F(SettingsDialog, FolderButtonsReplaceTheTextOnlyWhenAFolderIsChosen) {
     EXPECT_EQ(calls[2].start, "/old/tools");
     EXPECT_EQ(ui.InputPath->text().toStdString(), "/new/root");
     EXPECT_EQ(ui.InputPath2->text().toStdString(), "/new/tools");
+}
+
+// A hand-edited path longer than a line edit's usual limit is shown and saved back whole.
+TEST_F(SettingsDialog, LongPathsAreShownAndSavedWhole) {
+    const std::string path = "D:\\" + std::string(40000, 'p');
+    ASSERT_TRUE(vantrel::ReplaceFile(IniPath(),
+                                     "[Main]\r\nPath = " + path + "\r\nPath2 = " + path + "2\r\n"));
+    ConfigUI ui = Open();
+    EXPECT_EQ(ui.InputPath->text().toStdString(), path);
+    EXPECT_EQ(ui.InputPath2->text().toStdString(), path + "2");
+    ui.saveButton->click();
+    const Config stored = Read_Config_Value();
+    EXPECT_EQ(stored.Path, path);
+    EXPECT_EQ(stored.Path2, path + "2");
+}
+
+// Enter in a text input presses no button: no folder picker opens and the dialog stays open.
+TEST_F(SettingsDialog, EnterInATextInputPressesNoButton) {
+    int picked = 0;
+    SetFolderPicker([&](QWidget*, const std::string&, const std::string&) {
+        ++picked;
+        return std::string("/picked");
+    });
+    ConfigUI ui = Open();
+    const QString before = ui.InputPath->text();
+    ui.Dialog->show();
+    ui.Dialog->activateWindow();
+    for (QLineEdit* input : {ui.InputPath, ui.InputPath2}) {
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::keyClick(input, Qt::Key_Enter);
+    }
+    EXPECT_EQ(picked, 0);
+    EXPECT_TRUE(ui.Dialog->isVisible());
+    EXPECT_EQ(ui.InputPath->text(), before);
+    ui.Dialog->hide();
 }
 
 // A fixture folder stands for the V4L2 class folder: camera nodes in numeric index order, other
