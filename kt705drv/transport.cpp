@@ -76,6 +76,7 @@ int32_t UsbGetFirmwareVersion(ScannerPipes* usb, uint8_t* destination) {
     const uint8_t request[2] = {0x00, 0x06};
     if (!Send(usb, request, 2)) return 0;
     Queue(usb, kReplyPipe, destination, kFirmwareVersionBytes);
+    // A read that ends in an error brings no version, so it counts as no reply.
     const WaitResult waited = usb->WaitQueued(kReplyTimeoutMs);
     if (waited != WaitResult::kCompleted) {
         Abort(usb, kReplyPipe);
@@ -109,6 +110,8 @@ int32_t UsbReadFrame(ScannerPipes* usb, uint8_t* destination) {
         return lights_off;
     }
     int32_t result = 1;
+    // A read that ends in an error (the scanner pulled out meanwhile) brings no frame: the grab
+    // must not process the stale buffer, so it counts like a time-out.
     if (usb->WaitQueued(kReplyTimeoutMs) != WaitResult::kCompleted) {
         Abort(usb, kFramePipe);
         result = 0;

@@ -3,6 +3,7 @@
 #include "transport.h"
 
 #include <chrono>
+#include <thread>
 
 #include "driver_fixture.h"
 
@@ -93,6 +94,19 @@ TEST_F(Transport, MissingFrameTimesOutAndTheNextReadWorks) {
     EXPECT_FALSE(sim().ReadQueued());
     EXPECT_EQ(ReadRawFrame(frame_), 1);
     EXPECT_EQ(sim().FramesSent(), 1);
+}
+
+TEST_F(Transport, ReadEndingInAnErrorIsNoFrame) {
+    // The scanner is pulled out while the driver waits for a frame that has not come: the read
+    // completes with an error, which must not count as a received frame.
+    sim().DropFrames(1);
+    std::thread unplug([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sim::Scanner::Get().SetPresent(false);
+    });
+    EXPECT_EQ(ReadRawFrame(frame_), 0);
+    unplug.join();
+    EXPECT_FALSE(sim().ReadQueued());
 }
 
 TEST_F(Transport, FailedLightsEndTheReadWithNothingQueued) {
