@@ -155,12 +155,12 @@ void saveProject() {
         Person person = readUIPerson(user_person);
         person.Path = folder;
         std::error_code error;
-        bool saved = std::filesystem::create_directory(full, error) && !error &&
-                     WritePersonFiles(person, full);
-        if (!saved) {
-            // Leave nothing half-made behind, so the next try does not find the folder present.
+        const bool created = std::filesystem::create_directory(full, error);
+        if (!created || !WritePersonFiles(person, full)) {
+            // Leave nothing half-made behind, so the next try does not find the folder present;
+            // a folder that appeared since the lookup is someone else's and stays.
             std::error_code ignored;
-            if (!error) std::filesystem::remove_all(full, ignored);
+            if (created) std::filesystem::remove_all(full, ignored);
             Box(QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
             return;
         }
