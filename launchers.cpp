@@ -3,7 +3,6 @@
 
 #include <QEvent>
 #include <QMessageBox>
-#include <QMouseEvent>
 
 #include "camera.h"
 #include "dialog_guard.h"
@@ -11,6 +10,7 @@
 #include "hand.h"
 #include "img.h"
 #include "lang.h"
+#include "mouse.h"
 #include "project.h"
 #include "station.h"
 
@@ -23,21 +23,6 @@ bool HasFolder(const std::string& folder, const TextTable& refusal) {
             Lang(refusal, cfg_value.Language));
     return false;
 }
-
-// A left button press on the portrait opens the portrait dialog.
-class PortraitClicks : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            editPicture(user_path);
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -80,5 +65,6 @@ void AttachLaunchers(const MasterUI& ui) {
             }
         });
     }
-    ui.MainPicture->installEventFilter(new PortraitClicks(ui.MainPicture));
+    // The portrait lies in the person group box, which takes no input without a project.
+    OnLeftButton(ui.MainPicture, QEvent::MouseButtonPress, [] { editPicture(user_path); });
 }

@@ -215,6 +215,12 @@ TEST_F(StationCapture, UnsavedProjectGuard) {
     watcher_.boxes.clear();
     QTest::mousePress(master_ui.MainPicture, Qt::RightButton);
     EXPECT_TRUE(watcher_.boxes.empty());
+
+    // Without a project the person group box is disabled: the portrait takes no press.
+    user_path.clear();
+    master_ui.ProfileBox->setEnabled(false);
+    QTest::mousePress(master_ui.MainPicture, Qt::LeftButton);
+    EXPECT_TRUE(watcher_.boxes.empty());
 }
 
 // The palm and portrait dialogs from the main window: Cancel refreshes nothing, Save marks the
