@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libopencv-dev libusb-1.0-0-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-wqy-microhei xvfb imagemagick python3 locales
+  fonts-wqy-microhei xvfb xauth imagemagick python3 locales
 )
 
 missing=()
