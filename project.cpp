@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "box.h"
+#include "camera.h"
 #include "files.h"
 #include "img.h"
 #include "lang.h"
@@ -208,8 +209,7 @@ void openProject() {
     updatePersonUI(user_person);
     master_ui.StatusLabel->setText(QString::fromStdString(user_path));
     SetProjectOpen(true);
-    const std::string portrait =
-        vantrel::JoinPath(vantrel::JoinPath(cfg_value.Path, user_path), "PhotoCapture.jpg");
+    const std::string portrait = PortraitFile(cfg_value.Path, user_path);
     if (vantrel::PathMissing(portrait)) {
         ShowPlaceholderPortrait();
     } else {
