@@ -38,13 +38,6 @@ int Box(QMessageBox::Icon icon, const TextTable& title, const TextTable& text) {
     return Box(icon, title, Text(text));
 }
 
-bool SamePerson(const Person& a, const Person& b) {
-    return a.Path == b.Path && a.Name == b.Name && a.Parents == b.Parents && a.Sex == b.Sex &&
-           a.Birthday == b.Birthday && a.Area == b.Area && a.Phone == b.Phone &&
-           a.Address == b.Address && a.Note == b.Note && a.Sdate == b.Sdate &&
-           a.Update == b.Update && a.Version == b.Version;
-}
-
 // Both person files, Person.json first.
 bool WritePersonFiles(const Person& person, const std::string& folder) {
     return SaveJsonFromPerson(person, vantrel::JoinPath(folder, "Person.json")) &&
@@ -83,7 +76,7 @@ bool checkDataRoot() {
 }
 
 bool confirmDropChanges() {
-    if (SamePerson(readUIPerson(user_person), user_person)) return true;
+    if (readUIPerson(user_person) == user_person) return true;
     return Box(QMessageBox::Question, L_Control_Confirm, Text(L_Message_ConfirmCloseBeforeSave),
                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
