@@ -24,7 +24,6 @@ class OutputFile {
     bool is_open() const { return file_ != nullptr; }
     bool ok() const { return file_ != nullptr && ok_; }
     void Bytes(const void* data, size_t size);
-    void U8(uint8_t value) { Bytes(&value, 1); }
     void U16(uint16_t value);
     void U32(uint32_t value);
     void Zeros(size_t count);
