@@ -122,7 +122,6 @@ void Scanner::Reset() {
 }
 
 void Scanner::ResetLocked() {
-    present_ = true;
     if (connection_ != 0) UnplugLocked();
     present_ = true;
     eeprom_.fill(0xFF);
