@@ -78,15 +78,8 @@ int32_t SaveRaw(const ImageRecord& record, const char* path) {
 }
 
 void FillDescription(const ImageRecord& record, vantrel::BitmapInfo& info) {
-    info.header = vantrel::BitmapInfoHeader{};
-    info.header.width = record.width();
-    info.header.height = record.height();
-    info.header.bit_count = 8;
-    info.header.image_size = uint32_t(record.width()) * record.height();
-    info.header.x_pixels_per_metre = kPixelsPerMetre;
-    info.header.y_pixels_per_metre = kPixelsPerMetre;
-    info.header.colours_used = 256;
-    info.header.colours_important = 256;
+    info.header = BmpInfoHeader(record.width(), record.height(), 8, 256,
+                                uint32_t(record.width()) * record.height());
     if (IsGrey(record.bits_per_pixel())) {
         for (int i = 0; i < 256; ++i) {
             const auto v = static_cast<uint8_t>(i);
