@@ -2,6 +2,13 @@
 #include "bmp_output.h"
 
 namespace kt705api {
+namespace {
+
+// 500 dots per inch.
+constexpr int32_t kPixelsPerMetre = 19685;
+constexpr uint32_t kFileHeaderSize = 14;
+
+}  // namespace
 
 void OutputFile::Bytes(const void* data, size_t size) {
     if (!ok()) return;
@@ -35,25 +42,41 @@ bool OutputFile::Close() {
     return ok_;
 }
 
+vantrel::BitmapInfoHeader BmpInfoHeader(int32_t width, int32_t height, uint16_t bits_per_pixel,
+                                        uint32_t colours, uint32_t image_size) {
+    vantrel::BitmapInfoHeader header;
+    header.width = width;
+    header.height = height;
+    header.bit_count = bits_per_pixel;
+    header.image_size = image_size;
+    header.x_pixels_per_metre = kPixelsPerMetre;
+    header.y_pixels_per_metre = kPixelsPerMetre;
+    header.colours_used = colours;
+    header.colours_important = colours;
+    return header;
+}
+
 void WriteBmpHeaders(OutputFile& file, int32_t width, int32_t height, uint16_t bits_per_pixel,
                      uint32_t colours, uint32_t image_size) {
-    const uint32_t offset = kFileHeaderSize + kInfoHeaderSize + 4 * colours;
+    const vantrel::BitmapInfoHeader info =
+        BmpInfoHeader(width, height, bits_per_pixel, colours, image_size);
+    const uint32_t offset = kFileHeaderSize + info.size + 4 * info.colours_used;
     file.Bytes("BM", 2);
-    file.U32(offset + image_size);
+    file.U32(offset + info.image_size);
     file.U16(0);
     file.U16(0);
     file.U32(offset);
-    file.U32(kInfoHeaderSize);
-    file.U32(uint32_t(width));
-    file.U32(uint32_t(height));
-    file.U16(1);
-    file.U16(bits_per_pixel);
-    file.U32(0);
-    file.U32(image_size);
-    file.U32(kPixelsPerMetre);
-    file.U32(kPixelsPerMetre);
-    file.U32(colours);
-    file.U32(colours);
+    file.U32(info.size);
+    file.U32(uint32_t(info.width));
+    file.U32(uint32_t(info.height));
+    file.U16(info.planes);
+    file.U16(info.bit_count);
+    file.U32(info.compression);
+    file.U32(info.image_size);
+    file.U32(uint32_t(info.x_pixels_per_metre));
+    file.U32(uint32_t(info.y_pixels_per_metre));
+    file.U32(info.colours_used);
+    file.U32(info.colours_important);
 }
 
 }  // namespace kt705api

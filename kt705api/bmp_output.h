@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace kt705api {
+#include "gdi.h"
 
-// 500 dots per inch.
-inline constexpr int32_t kPixelsPerMetre = 19685;
-inline constexpr int32_t kFileHeaderSize = 14;
-inline constexpr int32_t kInfoHeaderSize = 40;
+namespace kt705api {
 
 // A file opened for binary writing by its 8-bit path as it is. Every write is checked, and the
 // close too, since buffered output only reports a full disk when it flushes.
@@ -24,7 +21,6 @@ class OutputFile {
     bool is_open() const { return file_ != nullptr; }
     bool ok() const { return file_ != nullptr && ok_; }
     void Bytes(const void* data, size_t size);
-    void U8(uint8_t value) { Bytes(&value, 1); }
     void U16(uint16_t value);
     void U32(uint32_t value);
     void Zeros(size_t count);
@@ -35,6 +31,11 @@ class OutputFile {
     FILE* file_;
     bool ok_ = true;
 };
+
+// The info header of an uncompressed picture of 500 dots per inch whose colour table holds
+// `colours` entries, all of them used; the same for the files and for the drawing call.
+vantrel::BitmapInfoHeader BmpInfoHeader(int32_t width, int32_t height, uint16_t bits_per_pixel,
+                                        uint32_t colours, uint32_t image_size);
 
 // The 14-byte file header and the 40-byte info header of an uncompressed BMP whose pixel rows
 // start after `colours` table entries.

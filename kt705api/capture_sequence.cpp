@@ -153,7 +153,6 @@ intptr_t FP_CreateCaptureHandle(int64_t /*connection*/) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    record->state = kWaitingForFinger;
 
     if (context.stream_open != 1) {
         context.stream_open = 1;

@@ -58,13 +58,12 @@ void TurnUpsideDown(ImageRecord& record) {
 
 int32_t FetchGrey(ImageRecord& record) {
     const CaptureContext& context = Context();
-    if (record.width() == context.width && record.height() == context.height) {
+    const FrameSize size = SizeOf(record);
+    if (size == FrameSize::kFull) {
         return ReadFrameWindow(context.width, context.height, record.pixels.data(), 0, 0,
                                record.width(), record.height());
     }
-    if (record.width() == context.width / 2 && record.height() == context.height / 2) {
-        return ReadHalfFrame(record.pixels.data());
-    }
+    if (size == FrameSize::kHalf) return ReadHalfFrame(record.pixels.data());
     return kInvalidImage;
 }
 
@@ -78,15 +77,8 @@ int32_t SaveRaw(const ImageRecord& record, const char* path) {
 }
 
 void FillDescription(const ImageRecord& record, vantrel::BitmapInfo& info) {
-    info.header = vantrel::BitmapInfoHeader{};
-    info.header.width = record.width();
-    info.header.height = record.height();
-    info.header.bit_count = 8;
-    info.header.image_size = uint32_t(record.width()) * record.height();
-    info.header.x_pixels_per_metre = kPixelsPerMetre;
-    info.header.y_pixels_per_metre = kPixelsPerMetre;
-    info.header.colours_used = 256;
-    info.header.colours_important = 256;
+    info.header = BmpInfoHeader(record.width(), record.height(), 8, 256,
+                                uint32_t(record.width()) * record.height());
     if (IsGrey(record.bits_per_pixel())) {
         for (int i = 0; i < 256; ++i) {
             const auto v = static_cast<uint8_t>(i);
@@ -113,6 +105,17 @@ void ImageRecord::set_pixel_count(uint32_t value) {
 }
 void ImageRecord::set_width(uint16_t value) { Write16(&header[kOffsetWidth], value); }
 void ImageRecord::set_height(uint16_t value) { Write16(&header[kOffsetHeight], value); }
+
+FrameSize SizeOf(const ImageRecord& record) {
+    const CaptureContext& context = Context();
+    if (record.width() == context.width && record.height() == context.height) {
+        return FrameSize::kFull;
+    }
+    if (record.width() == context.width / 2 && record.height() == context.height / 2) {
+        return FrameSize::kHalf;
+    }
+    return FrameSize::kOther;
+}
 
 int32_t SealImageHeader(ImageRecord* record) {
     record->header[kOffsetChecksum] = 0;
@@ -185,7 +188,7 @@ intptr_t FP_CreateImageHandle(int64_t /*connection*/, uint8_t bits_per_pixel, ui
         record = std::make_unique<ImageRecord>();
         // Whole strips for the one-bit routines, and at least rows padded to 4 bytes for the
         // drawing call, which reads padded rows.
-        const size_t strips = size_t(w) * StripRowsFor(h);
+        const size_t strips = size_t(w) * kStripRows * StripCount(h);
         const size_t padded = size_t((w + 3) / 4 * 4) * size_t(h);
         record->pixels.assign(std::max(strips, padded), 0);
     } catch (const std::bad_alloc&) {

@@ -51,9 +51,11 @@ int32_t WriteBmp8(const uint8_t* pixels, const char* path, int32_t width, int32_
 
 HandleRegistry<ImageRecord>& ImageRecords();
 
-// Rows rounded up to whole strips.
-inline int32_t StripRowsFor(int32_t height) {
-    return (height + kStripRows - 1) / kStripRows * kStripRows;
-}
+// Whole strips that hold `height` rows.
+inline int32_t StripCount(int32_t height) { return (height + kStripRows - 1) / kStripRows; }
+
+// A record's size against the frame size of the connection: the full or the half frame.
+enum class FrameSize { kFull, kHalf, kOther };
+FrameSize SizeOf(const ImageRecord& record);
 
 }  // namespace kt705api

@@ -20,21 +20,6 @@ constexpr int32_t kHalfFrameVariance = 300;
 // A block of little variation is thresholded all the same when this many of its neighbours vary.
 constexpr int kVaryingNeighbours = 3;
 
-enum class FrameSize { kFull, kHalf, kOther };
-
-FrameSize SizeOf(const ImageRecord& record) {
-    const CaptureContext& context = Context();
-    if (record.width() == context.width && record.height() == context.height) {
-        return FrameSize::kFull;
-    }
-    if (record.width() == context.width / 2 && record.height() == context.height / 2) {
-        return FrameSize::kHalf;
-    }
-    return FrameSize::kOther;
-}
-
-int32_t StripCount(int32_t height) { return (height + kStripRows - 1) / kStripRows; }
-
 }  // namespace
 
 int32_t BlockMeanVariance(const uint8_t* block, BlockStatistics* out, int32_t stride) {

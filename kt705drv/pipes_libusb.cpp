@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -102,6 +103,7 @@ class LibusbPipes final : public ScannerPipes {
     explicit LibusbPipes(libusb_device_handle* handle) : handle_(handle) {}
     ~LibusbPipes() override {
         EndRequest();
+        std::free(buffer_);
         libusb_release_interface(handle_, ScannerInterfaceClass.interface_number);
         libusb_close(handle_);
     }
@@ -115,10 +117,21 @@ class LibusbPipes final : public ScannerPipes {
 
     bool QueueRead(uint8_t pipe, uint8_t* data, uint32_t length) override {
         if (transfer_ != nullptr) return false;
+        // The transfer reads into a buffer of its own and the bytes are copied out when it
+        // completes: should it ever be abandoned, a late completion writes only into memory it
+        // owns, never into the caller's (the version reply's lives on the open's stack).
+        if (capacity_ < length) {
+            auto* grown = static_cast<uint8_t*>(std::malloc(length));
+            if (grown == nullptr) return false;
+            std::free(buffer_);
+            buffer_ = grown;
+            capacity_ = length;
+        }
         transfer_ = libusb_alloc_transfer(0);
         if (transfer_ == nullptr) return false;
         done_ = 0;
-        libusb_fill_bulk_transfer(transfer_, handle_, pipe, data, static_cast<int>(length),
+        destination_ = data;
+        libusb_fill_bulk_transfer(transfer_, handle_, pipe, buffer_, static_cast<int>(length),
                                   &LibusbPipes::Finished, this, 0);
         if (libusb_submit_transfer(transfer_) != 0) {
             libusb_free_transfer(transfer_);
@@ -149,20 +162,29 @@ class LibusbPipes final : public ScannerPipes {
         if (done_ != 0) {
             libusb_free_transfer(transfer_);
         } else {
-            // The host never gave it back: it must not be freed under the host, and when it
-            // does come back it frees itself.
+            // The host never gave it back: it must not be freed under the host. It takes its
+            // buffer along, and when it does come back it frees both.
             transfer_->user_data = nullptr;
+            transfer_->flags |= LIBUSB_TRANSFER_FREE_BUFFER;
+            buffer_ = nullptr;
+            capacity_ = 0;
         }
         transfer_ = nullptr;
     }
 
   private:
     static void LIBUSB_CALL Finished(libusb_transfer* transfer) {
-        if (transfer->user_data == nullptr) {
+        auto* pipes = static_cast<LibusbPipes*>(transfer->user_data);
+        if (pipes == nullptr) {
             libusb_free_transfer(transfer);
             return;
         }
-        static_cast<LibusbPipes*>(transfer->user_data)->done_ = 1;
+        // Whatever arrived, also of a cancelled or failed read, as if read in place.
+        if (transfer->actual_length > 0) {
+            std::memcpy(pipes->destination_, transfer->buffer,
+                        static_cast<size_t>(transfer->actual_length));
+        }
+        pipes->done_ = 1;
     }
 
     bool Bulk(uint8_t pipe, uint8_t* data, uint32_t length) {
@@ -193,6 +215,11 @@ class LibusbPipes final : public ScannerPipes {
     libusb_device_handle* handle_;
     libusb_transfer* transfer_ = nullptr;
     int done_ = 0;
+    // Where the queued read's bytes go once it completes.
+    uint8_t* destination_ = nullptr;
+    // The queued read's own buffer, kept for the next one unless a transfer took it along.
+    uint8_t* buffer_ = nullptr;
+    uint32_t capacity_ = 0;
 };
 
 }  // namespace

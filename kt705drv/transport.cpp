@@ -29,8 +29,8 @@ void CloseRequest(ScannerPipes* usb) {
     g_driver.PipeOverlapped = {false, 0};
 }
 
-// Lights command of the frame read: 0 sent, -2 write failed, -3 no device.
-int32_t FrameLights(ScannerPipes* usb, uint8_t level) {
+// The lights command: 0 sent, -2 write failed, -3 no device.
+int32_t Lights(ScannerPipes* usb, uint8_t level) {
     if (g_driver.DeviceFile == nullptr) return -3;
     const uint8_t command[3] = {0x00, 0x07, level};
     return Send(usb, command, 3) ? 0 : -2;
@@ -94,7 +94,7 @@ int32_t RequestFirmwareVersion(uint8_t* destination) {
 int32_t UsbReadFrame(ScannerPipes* usb, uint8_t* destination) {
     // The read is queued first so that no byte of the frame can arrive before it.
     Queue(usb, kFramePipe, destination, kRawFrameBytes);
-    const int32_t lights_on = FrameLights(usb, 0x07);
+    const int32_t lights_on = Lights(usb, 0x07);
     std::this_thread::sleep_for(std::chrono::milliseconds(kLightsSettleMs));
     if (lights_on != 0) {
         Abort(usb, kFramePipe);
@@ -103,7 +103,7 @@ int32_t UsbReadFrame(ScannerPipes* usb, uint8_t* destination) {
     }
     const uint8_t start[2] = {0x00, 0x0A};
     Send(usb, start, 2);
-    const int32_t lights_off = FrameLights(usb, 0x00);
+    const int32_t lights_off = Lights(usb, 0x00);
     if (lights_off != 0) {
         Abort(usb, kFramePipe);
         CloseRequest(usb);
@@ -125,9 +125,7 @@ int32_t ReadRawFrame(uint8_t* destination) {
 }
 
 int32_t UsbSetLeds(int32_t a, int32_t b, int32_t c) {
-    if (g_driver.DeviceFile == nullptr) return -3;
-    const uint8_t command[3] = {0x00, 0x07, static_cast<uint8_t>(4 * a + 2 * b + c)};
-    return Send(g_driver.UsbInterface, command, 3) ? 0 : -2;
+    return Lights(g_driver.UsbInterface, static_cast<uint8_t>(4 * a + 2 * b + c));
 }
 
 int32_t UsbWriteRegister(uint8_t reg, uint8_t value) {

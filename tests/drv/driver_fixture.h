@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,13 @@
 namespace kt705drv {
 
 using Bytes = std::vector<uint8_t>;
+
+// The scanner's record as the driver keeps it.
+inline CalibrationRecord RecordOf(const sim::Record& bytes) {
+    CalibrationRecord record;
+    std::copy(bytes.begin(), bytes.end(), record.bytes);
+    return record;
+}
 
 class DriverTest : public testing::Test {
   protected:

@@ -126,12 +126,7 @@ TEST_F(Grab, RowsAreStoredBottomRowFirst) {
 
 TEST_F(Grab, BrightnessStepForDimFlatPictures) {
     ASSERT_EQ(UsbOpenDevice(), 1);
-    KeepRecordAndGeometry([] {
-        CalibrationRecord record{};
-        const sim::Record bytes = sim::DefaultRecord(0);
-        std::copy(bytes.begin(), bytes.end(), record.bytes);
-        return record;
-    }());
+    KeepRecordAndGeometry(RecordOf(sim::DefaultRecord(0)));
     Bytes frame_buffer(kImageWidth * kImageHeight);
     g_driver.FrameBuffer = frame_buffer.data();
     std::memset(g_driver.GainMap, 128, sizeof g_driver.GainMap);
@@ -205,10 +200,9 @@ TEST_F(Grab, VectorKernelsChangeNoByteOfTheImage) {
         for (uint16_t span : {256, 300, 200}) {
             SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " span " << span);
             sim::Record record = sim::DefaultRecord(kind);
-            record[8] = record[10] = static_cast<uint8_t>(span >> 8);
-            record[9] = record[11] = static_cast<uint8_t>(span);
-            CalibrationRecord kept;
-            std::copy(record.begin(), record.end(), kept.bytes);
+            sim::PutWord(record, 8, span);
+            sim::PutWord(record, 10, span);
+            const CalibrationRecord kept = RecordOf(record);
             Bytes images[2];
             for (bool vector : {false, true}) {
                 KeepRecordAndGeometry(kept);

@@ -8,24 +8,13 @@
 namespace kt705drv {
 namespace {
 
-CalibrationRecord RecordOf(const sim::Record& bytes) {
-    CalibrationRecord record;
-    std::copy(bytes.begin(), bytes.end(), record.bytes);
-    return record;
-}
-
-void PutWord(sim::Record& record, int offset, uint16_t value) {
-    record[offset] = static_cast<uint8_t>(value >> 8);
-    record[offset + 1] = static_cast<uint8_t>(value);
-}
-
 sim::Record Record(uint16_t span_w, uint16_t span_h, uint16_t clip_x, uint16_t clip_y,
                    uint8_t kind) {
     sim::Record record = sim::DefaultRecord(kind);
-    PutWord(record, 8, span_w);
-    PutWord(record, 10, span_h);
-    PutWord(record, 12, clip_x);
-    PutWord(record, 14, clip_y);
+    sim::PutWord(record, 8, span_w);
+    sim::PutWord(record, 10, span_h);
+    sim::PutWord(record, 12, clip_x);
+    sim::PutWord(record, 14, clip_y);
     return record;
 }
 

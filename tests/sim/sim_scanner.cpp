@@ -19,11 +19,6 @@ constexpr uint8_t kReplyPipe = 0x81;
 constexpr uint8_t kFramePipe = 0x82;
 constexpr const char* kDefaultVersion = "FW1.00 20";
 
-void PutWord(Record& record, int offset, uint16_t value) {
-    record[offset] = static_cast<uint8_t>(value >> 8);
-    record[offset + 1] = static_cast<uint8_t>(value & 0xFF);
-}
-
 bool ReadFile(const std::filesystem::path& path, Bytes& out) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
@@ -59,6 +54,11 @@ int NumberOr(const Word& word, size_t index, int fallback) {
 }
 
 }  // namespace
+
+void PutWord(Record& record, int offset, uint16_t value) {
+    record[offset] = static_cast<uint8_t>(value >> 8);
+    record[offset + 1] = static_cast<uint8_t>(value & 0xFF);
+}
 
 Record DefaultRecord(uint8_t sensor_kind) {
     Record record{};
@@ -122,7 +122,6 @@ void Scanner::Reset() {
 }
 
 void Scanner::ResetLocked() {
-    present_ = true;
     if (connection_ != 0) UnplugLocked();
     present_ = true;
     eeprom_.fill(0xFF);

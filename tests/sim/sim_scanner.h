@@ -31,6 +31,8 @@ using Bytes = std::vector<uint8_t>;
 // The record of a sensor of the given kind: "KT705", spans 256 x 256, the calibrated area at
 // column 192, row 112 (so the crop window is centred in the frame), register set 40 01 02 64 06 05.
 KT705SIM_API Record DefaultRecord(uint8_t sensor_kind = 0);
+// Stores a 16-bit value of the record, high byte first.
+KT705SIM_API void PutWord(Record& record, int offset, uint16_t value);
 
 // What lies on the sensor. Offsets and steps are in pixels of the driver's image: x to the
 // right, y downward as the image is shown (the sensor's rows run the other way).
