@@ -275,8 +275,8 @@ void updaeFingerPrintBtns() {
     const QIcon mark(QPixmap::fromImage(ImageFromBox("icons", "check.png")));
     for (const FingerButton& entry : FingerButtons(master_ui)) {
         const std::string code = entry.code;
-        bool done = code.rfind("ATD-", 0) == 0 ? checkATDFile(folder, code + "Image")
-                                               : checkFPFile(folder, code);
+        bool done =
+            IsPalmCode(code) ? checkATDFile(folder, code + "Image") : checkFPFile(folder, code);
         entry.button->setIcon(done ? mark : QIcon());
     }
 }
