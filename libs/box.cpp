@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "files.h"

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <thread>
