@@ -48,8 +48,7 @@ void editPicture(const std::string& folder) {
     const CameraUI ui =
         Show_Camera(master_ui.Dialog, c.Path, c.Path2, c.Language, c.Device, c.Camera, folder);
     if (ui.Dialog->exec() == 1) {
-        Update_ImageView_File(cfg_value.Path + "/" + user_path + "/PhotoCapture.jpg",
-                              master_ui.MainPicture);
+        Update_ImageView_File(PortraitFile(cfg_value.Path, user_path), master_ui.MainPicture);
     }
 }
 

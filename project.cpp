@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "box.h"
+#include "camera.h"
 #include "files.h"
 #include "img.h"
 #include "lang.h"
@@ -35,13 +36,6 @@ int Box(QMessageBox::Icon icon, const TextTable& title, const QString& text,
 
 int Box(QMessageBox::Icon icon, const TextTable& title, const TextTable& text) {
     return Box(icon, title, Text(text));
-}
-
-bool SamePerson(const Person& a, const Person& b) {
-    return a.Path == b.Path && a.Name == b.Name && a.Parents == b.Parents && a.Sex == b.Sex &&
-           a.Birthday == b.Birthday && a.Area == b.Area && a.Phone == b.Phone &&
-           a.Address == b.Address && a.Note == b.Note && a.Sdate == b.Sdate &&
-           a.Update == b.Update && a.Version == b.Version;
 }
 
 // Both person files, Person.json first.
@@ -82,7 +76,7 @@ bool checkDataRoot() {
 }
 
 bool confirmDropChanges() {
-    if (SamePerson(readUIPerson(user_person), user_person)) return true;
+    if (readUIPerson(user_person) == user_person) return true;
     return Box(QMessageBox::Question, L_Control_Confirm, Text(L_Message_ConfirmCloseBeforeSave),
                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
@@ -208,8 +202,7 @@ void openProject() {
     updatePersonUI(user_person);
     master_ui.StatusLabel->setText(QString::fromStdString(user_path));
     SetProjectOpen(true);
-    const std::string portrait =
-        vantrel::JoinPath(vantrel::JoinPath(cfg_value.Path, user_path), "PhotoCapture.jpg");
+    const std::string portrait = PortraitFile(cfg_value.Path, user_path);
     if (vantrel::PathMissing(portrait)) {
         ShowPlaceholderPortrait();
     } else {

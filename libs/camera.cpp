@@ -26,6 +26,10 @@ std::atomic<int> cam_flag{0};
 cv::VideoCapture OpenSystemCamera(int index) { return cv::VideoCapture(index, cv::CAP_ANY); }
 CameraFactory OpenCamera = OpenSystemCamera;
 
+std::string PortraitFile(const std::string& Path, const std::string& folder) {
+    return vantrel::JoinPath(vantrel::JoinPath(Path, folder), "PhotoCapture.jpg");
+}
+
 int CameraIndex(const std::string& text) {
     errno = 0;
     char* end = nullptr;
@@ -312,7 +316,7 @@ CameraUI Show_Camera(QWidget* owner, const std::string& Path, const std::string&
     camera_ui = SetupCameraUI(owner);
     camera_keeper = KeepDialog(camera_ui.Dialog);
     config_value = Config{Path, Path2, Language, Device, Camera};
-    PersonCameraFile = Path + "/" + folder + "/PhotoCapture.jpg";
+    PersonCameraFile = PortraitFile(Path, folder);
     photo::Prepare(photo::ToWidgets(camera_ui), kPortrait, camera_keeper);
     LangCameraUI();
     return camera_ui;

@@ -42,6 +42,9 @@ CameraUI SetupCameraUI(QWidget* owner);
 void LangCameraUI();
 void DrawDefaultCamera(CustomWidget* widget);
 
+// The portrait of a project: PhotoCapture.jpg in the project folder `folder` of the data root.
+std::string PortraitFile(const std::string& Path, const std::string& folder);
+
 // The camera index of a configuration text: its leading decimal number, 0 when it has none.
 int CameraIndex(const std::string& text);
 

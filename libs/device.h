@@ -18,6 +18,8 @@ struct User {
     std::string Email;
     std::string Member;
     std::string Area;
+
+    bool operator==(const User&) const = default;
 };
 
 extern Config config_value;

@@ -6,6 +6,7 @@
 #include "box.h"
 #include "device.h"
 #include "dialog_guard.h"
+#include "files.h"
 #include "lang.h"
 
 HandUI hand_ui;
@@ -42,7 +43,7 @@ HandUI Show_Hand(QWidget* owner, const std::string& Path, const std::string& Pat
     hand_keeper = KeepDialog(hand_ui.Dialog);
     config_value = Config{Path, Path2, Language, Device, Camera};
     hand_ui.mainLabel->setText(QString::fromStdString(LangFinger(code, Language)));
-    PersonHandFile = Path + "/" + folder + "/" + code + "Image.jpg";
+    PersonHandFile = vantrel::JoinPath(vantrel::JoinPath(Path, folder), code + "Image.jpg");
     photo::Prepare(hand_ui, kPalm, hand_keeper);
     LangHandUI();
     return hand_ui;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "build_info.h"
 #include "device.h"
 #include "files.h"
+#include "log.h"
 #include "utf8.h"
 
 namespace {
@@ -120,15 +120,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
         }
     }
     out += '"';
-}
-
-std::string NowText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
-    return text;
 }
 
 // Letter case as the reader has always ignored it: ASCII letters, and the two signs that fold
@@ -343,7 +334,7 @@ std::string JsonFromPerson(const Person& person) {
 
 bool SaveJsonFromPerson(const Person& person, const std::string& path) {
     Person copy = person;
-    copy.Update = NowText();
+    copy.Update = vantrel::LocalTimeText();
     copy.Version = VersionCode;
     return vantrel::ReplaceFile(path, JsonFromPerson(copy), 0644);
 }

@@ -17,6 +17,8 @@ struct Person {
     std::string Sdate;    // assessment date
     std::string Update;   // time of the last save
     std::string Version;  // program version text
+
+    bool operator==(const Person&) const = default;
 };
 
 struct User;

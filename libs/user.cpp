@@ -24,11 +24,6 @@ QString Text(const TextTable& table) {
     return QString::fromStdString(Lang(table, config_value.Language));
 }
 
-bool SameUser(const User& a, const User& b) {
-    return a.Name == b.Name && a.Phone == b.Phone && a.Email == b.Email && a.Member == b.Member &&
-           a.Area == b.Area;
-}
-
 void ImportUser() {
     const std::string path = UserDatPath();
     if (vantrel::PathMissing(path)) {
@@ -164,7 +159,7 @@ UserUI Show_User(QWidget* owner, Config config) {
     LangUserUI();
     user_value = Read_User_Value();
     const std::string path = UserDatPath();
-    if (!vantrel::PathMissing(path) && !SameUser(ReadUserDatFile(path), user_value)) {
+    if (!vantrel::PathMissing(path) && ReadUserDatFile(path) != user_value) {
         user_ui.importButton->setEnabled(true);
     }
     setUserValueUI(user_value);

@@ -12,12 +12,7 @@ namespace {
 std::mutex log_mutex;  // workers log too: keep their lines whole
 
 void WriteLine(std::FILE* out, std::string_view text) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-    std::string line = std::string(stamp) + " " + std::string(text);
+    std::string line = LocalTimeText() + " " + std::string(text);
     if (line.empty() || line.back() != '\n') line += '\n';
     std::lock_guard<std::mutex> guard(log_mutex);
     std::fwrite(line.data(), 1, line.size(), out);
@@ -37,6 +32,15 @@ std::string VFormat(const char* pattern, std::va_list args) {
 }
 
 }  // namespace
+
+std::string LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+    return text;
+}
 
 void LogLine(std::string_view text) { WriteLine(stderr, text); }
 void LogLineStdout(std::string_view text) { WriteLine(stdout, text); }
