@@ -40,7 +40,6 @@ struct CalibrationRecord {
 // Marks the one waited request (version reply or frame) while it exists.
 struct PipeRequest {
     bool open;
-    uint8_t pipe;
 };
 
 struct DriverContext {

@@ -16,7 +16,7 @@ bool Send(ScannerPipes* usb, const uint8_t* bytes, uint32_t length) {
 
 bool Queue(ScannerPipes* usb, uint8_t pipe, uint8_t* destination, uint32_t length) {
     if (usb == nullptr) return false;
-    g_driver.PipeOverlapped = {true, pipe};
+    g_driver.PipeOverlapped = {true};
     return usb->QueueRead(pipe, destination, length);
 }
 
@@ -26,7 +26,7 @@ void Abort(ScannerPipes* usb, uint8_t pipe) {
 
 void CloseRequest(ScannerPipes* usb) {
     if (usb != nullptr && g_driver.PipeOverlapped.open) usb->EndRequest();
-    g_driver.PipeOverlapped = {false, 0};
+    g_driver.PipeOverlapped = {false};
 }
 
 // The lights command: 0 sent, -2 write failed, -3 no device.

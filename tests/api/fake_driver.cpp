@@ -18,10 +18,6 @@ void Reset() {
     S().frame.assign(size_t(S().width) * S().height, 0);
 }
 
-std::vector<uint8_t> Frame(uint8_t value, int32_t width, int32_t height) {
-    return std::vector<uint8_t>(size_t(width) * height, value);
-}
-
 std::vector<std::string> CallsStartingWith(const std::string& prefix) {
     std::vector<std::string> found;
     for (const auto& call : S().calls)

@@ -33,8 +33,6 @@ struct State {
 State& S();
 // A closed driver with a 264 x 324 frame of zeros and empty log.
 void Reset();
-// A frame of one grey value.
-std::vector<uint8_t> Frame(uint8_t value, int32_t width = 264, int32_t height = 324);
 // Calls whose names start with `prefix`.
 std::vector<std::string> CallsStartingWith(const std::string& prefix);
 

@@ -210,13 +210,6 @@ void Scanner::SetRecord(const Record& record) {
     std::copy(record.begin(), record.end(), eeprom_.begin());
 }
 
-Record Scanner::GetRecord() const {
-    std::lock_guard lock(mutex_);
-    Record record;
-    std::copy(eeprom_.begin(), eeprom_.begin() + kRecordBytes, record.begin());
-    return record;
-}
-
 void Scanner::SetEepromByte(int address, uint8_t value) {
     std::lock_guard lock(mutex_);
     eeprom_.at(address) = value;
@@ -298,11 +291,6 @@ void Scanner::SetVersionReply(bool answers) {
 std::vector<Bytes> Scanner::Commands() const {
     std::lock_guard lock(mutex_);
     return commands_;
-}
-
-void Scanner::ClearCommands() {
-    std::lock_guard lock(mutex_);
-    commands_.clear();
 }
 
 uint8_t Scanner::Register(uint8_t reg) const {

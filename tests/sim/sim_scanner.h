@@ -60,7 +60,6 @@ class KT705SIM_API Scanner {
 
     // The device's contents.
     void SetRecord(const Record& record);
-    Record GetRecord() const;
     void SetEepromByte(int address, uint8_t value);
     void SetSensorKind(uint8_t kind);                  // record byte 22
     void SetFirmwareVersion(const std::string& text);  // the first 9 bytes are the reply
@@ -87,7 +86,6 @@ class KT705SIM_API Scanner {
 
     // Observations.
     std::vector<Bytes> Commands() const;  // every write to pipe 0x01, in order
-    void ClearCommands();
     uint8_t Register(uint8_t reg) const;
     uint16_t SensorRegister(uint8_t reg) const;
     uint8_t Lights() const;
