@@ -16,6 +16,7 @@
 #include "box.h"
 #include "build_info.h"
 #include "device.h"
+#include "dialog_guard.h"
 #include "img.h"
 #include "lang.h"
 #include "launch.h"
@@ -27,10 +28,6 @@ AboutUI about_ui;
 namespace {
 
 WebOpener web_opener;
-
-QString Text(const TextTable& table) {
-    return QString::fromStdString(Lang(table, config_value.Language));
-}
 
 QString Formatted(const TextTable& table, const char* first, const char* second) {
     return QString::fromStdString(
@@ -85,7 +82,7 @@ AboutUI SetupAboutUI(QWidget* owner) {
     auto* textBox = new QVBoxLayout(textPanel);
     textBox->setContentsMargins(0, 0, 0, 0);
     textBox->addWidget(LineLabel(QStringLiteral("Vantrel"), 20));
-    textBox->addWidget(LineLabel(Text(L_Title), 9));
+    textBox->addWidget(LineLabel(LangText(L_Title), 9));
     textBox->addWidget(
         LineLabel(QString::fromStdString(vantrel::Format(
                       Lang(L_Copy_Version, config_value.Language), std::string(VersionCode))),
@@ -137,9 +134,9 @@ AboutUI Show_About(QWidget* owner, const std::string& Path, const std::string& P
 }
 
 void loadAboutLanguage() {
-    about_ui.Dialog->setWindowTitle(Text(L_Dialog_About));
-    about_ui.CloseButton->setText(Text(L_Button_Close));
-    about_ui.HelpButton->setText(Text(L_Button_Help));
+    about_ui.Dialog->setWindowTitle(LangText(L_Dialog_About));
+    about_ui.CloseButton->setText(LangText(L_Button_Close));
+    about_ui.HelpButton->setText(LangText(L_Button_Help));
 }
 
 void OpenBrowserWeb(const std::string& url) {

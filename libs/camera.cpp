@@ -168,15 +168,11 @@ Widgets Setup(QWidget* owner, bool with_label) {
 }
 
 void ApplyTexts(const Widgets& ui, const Kind& kind) {
-    const std::string& language = config_value.Language;
-    auto text = [&](const TextTable& table) {
-        return QString::fromStdString(Lang(table, language));
-    };
-    ui.Dialog->setWindowTitle(text(*kind.title));
-    ui.connectButton->setText(text(L_Button_ConnectCamera));
-    ui.snacpButton->setText(text(L_Button_CapturePhoto));
-    ui.saveButton->setText(text(L_Button_Save));
-    ui.cancelButton->setText(text(L_Button_Cancel));
+    ui.Dialog->setWindowTitle(LangText(*kind.title));
+    ui.connectButton->setText(LangText(L_Button_ConnectCamera));
+    ui.snacpButton->setText(LangText(L_Button_CapturePhoto));
+    ui.saveButton->setText(LangText(L_Button_Save));
+    ui.cancelButton->setText(LangText(L_Button_Cancel));
     ui.choosefileButton->setText(QString::fromUtf8(kChooseFile));
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "box.h"
+#include "dialog_guard.h"
 #include "lang.h"
 
 ConfigUI config_ui;
@@ -32,10 +33,6 @@ namespace {
 
 FolderPicker folder_picker;
 CameraSource camera_source;
-
-QString Text(const TextTable& table) {
-    return QString::fromStdString(Lang(table, config_value.Language));
-}
 
 // Each item shows the option's Name and carries its Value as bytes, so a stored text is matched
 // byte for byte.
@@ -223,12 +220,12 @@ ConfigUI Show_Config(QWidget* owner, Config config) {
 }
 
 void LangConfigUI() {
-    config_ui.Dialog->setWindowTitle(Text(L_Dialog_Config));
-    config_ui.saveButton->setText(Text(L_Button_Save));
-    config_ui.cancelButton->setText(Text(L_Button_Close));
-    config_ui.DeviceLabel->setText(Text(L_Label_Device));
-    config_ui.CameraLabel->setText(Text(L_Label_Camera));
-    config_ui.LanguageLabel->setText(Text(L_Label_Language));
+    config_ui.Dialog->setWindowTitle(LangText(L_Dialog_Config));
+    config_ui.saveButton->setText(LangText(L_Button_Save));
+    config_ui.cancelButton->setText(LangText(L_Button_Close));
+    config_ui.DeviceLabel->setText(LangText(L_Label_Device));
+    config_ui.CameraLabel->setText(LangText(L_Label_Camera));
+    config_ui.LanguageLabel->setText(LangText(L_Label_Language));
 }
 
 void read_config() {

@@ -1,7 +1,11 @@
-// The closing guard, message boxes and dialog lifetime shared by the capture dialogs.
+// The texts, closing guard, message boxes and dialog lifetime shared by the dialogs.
 #include "dialog_guard.h"
 
 #include "device.h"
+
+QString LangText(const TextTable& table) {
+    return QString::fromStdString(Lang(table, config_value.Language));
+}
 
 void GuardedDialog::reject() {
     if (guard_) guard_();

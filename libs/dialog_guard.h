@@ -1,6 +1,6 @@
-// What the capture dialogs share: a dialog whose close box runs a guard, the message boxes they
-// raise, handing a task's widget changes to the UI thread, and keeping a dialog alive while the
-// tasks that draw into it still run.
+// What the dialogs share: their texts in the shared configuration's language, a dialog whose close
+// box runs a guard, the message boxes they raise, handing a task's widget changes to the UI thread,
+// and keeping a dialog alive while the tasks that draw into it still run.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,6 +14,9 @@
 #include <utility>
 
 #include "lang.h"
+
+// The table's text in the language of config_value, for a widget.
+QString LangText(const TextTable& table);
 
 // The close box and the Escape key both end in reject(): the guard runs first and never keeps
 // the dialog open, and the dialog then ends with result 0 (neither OK nor Cancel).

@@ -130,9 +130,7 @@ const std::string& TargetOf(const Task& task, char angle) {
 void PostStatus(const Task& task, const TextTable& text) {
     QLabel* status = task.ui.statusLabel;
     const TextTable* table = &text;
-    PostToDialog(task.ui.Dialog, [status, table]() {
-        status->setText(QString::fromStdString(Lang(*table, config_value.Language)));
-    });
+    PostToDialog(task.ui.Dialog, [status, table]() { status->setText(LangText(*table)); });
 }
 
 void PostButtons(const Task& task, Buttons state) {
@@ -356,18 +354,15 @@ FingerPrintUI SetupFingerPrintUI(QWidget* owner) {
 
 void LangFingerPrintUI() {
     const FingerPrintUI& ui = fingerprint_ui;
-    auto text = [](const TextTable& table) {
-        return QString::fromStdString(Lang(table, config_value.Language));
-    };
-    ui.Dialog->setWindowTitle(text(L_Dialog_FingerPrint));
-    ui.connectButton->setText(text(L_Button_Connect));
-    ui.captureButton->setText(text(L_Button_CaptureFP));
-    ui.takeButton->setText(text(L_Button_Takepic));
-    ui.stopButton->setText(text(L_Button_Cppause));
-    ui.closeButton->setText(text(L_Button_Close));
-    ui.frontLabel->setText(text(L_Label_FrontFp));
-    ui.leftLabel->setText(text(L_Label_LeftFp));
-    ui.rightLabel->setText(text(L_Label_RightFp));
+    ui.Dialog->setWindowTitle(LangText(L_Dialog_FingerPrint));
+    ui.connectButton->setText(LangText(L_Button_Connect));
+    ui.captureButton->setText(LangText(L_Button_CaptureFP));
+    ui.takeButton->setText(LangText(L_Button_Takepic));
+    ui.stopButton->setText(LangText(L_Button_Cppause));
+    ui.closeButton->setText(LangText(L_Button_Close));
+    ui.frontLabel->setText(LangText(L_Label_FrontFp));
+    ui.leftLabel->setText(LangText(L_Label_LeftFp));
+    ui.rightLabel->setText(LangText(L_Label_RightFp));
 }
 
 void Update_FP_File(const std::string& path, const std::string& view) {

@@ -12,6 +12,7 @@
 
 #include "box.h"
 #include "build_info.h"
+#include "dialog_guard.h"
 #include "lang.h"
 #include "log.h"
 
@@ -229,29 +230,26 @@ MasterUI SetupMasterUI(QWidget* owner) {
 
 void LangMasterUI(const MasterUI& ui) {
     const std::string& language = config_value.Language;
-    auto text = [&](const TextTable& table) {
-        return QString::fromStdString(Lang(table, language));
-    };
     ui.Dialog->setWindowTitle(QString::fromStdString(
         vantrel::Format("%s Ver.%s", Lang(L_Title, language).c_str(), VersionCode)));
-    ui.NewButton->setText(text(L_Button_New));
-    ui.OpenButton->setText(text(L_Button_Open));
-    ui.SaveButton->setText(text(L_Button_Save));
-    ui.CloseButton->setText(text(L_Button_Close));
-    ui.ConfigButton->setText(text(L_Button_Config));
-    ui.UserButton->setText(text(L_Button_User));
-    ui.AboutButton->setText(text(L_Button_About));
-    ui.ProfileBox->setTitle(text(L_Label_Profile));
-    ui.FingerPrintBox->setTitle(text(L_Label_FingerPrint));
-    ui.NameLabel->setText(text(L_Label_Name));
-    ui.SexLabel->setText(text(L_Label_Sex));
-    ui.BirthdayLabel->setText(text(L_Label_Birthday));
-    ui.ParentsLabel->setText(text(L_Label_Parents));
-    ui.PhoneLabel->setText(text(L_Label_Phone));
-    ui.AreaLabel->setText(text(L_Label_Area));
-    ui.AddressLabel->setText(text(L_Label_Address));
-    ui.NoteLabel->setText(text(L_Label_Note));
-    ui.SdateLabel->setText(text(L_Label_Sdate));
+    ui.NewButton->setText(LangText(L_Button_New));
+    ui.OpenButton->setText(LangText(L_Button_Open));
+    ui.SaveButton->setText(LangText(L_Button_Save));
+    ui.CloseButton->setText(LangText(L_Button_Close));
+    ui.ConfigButton->setText(LangText(L_Button_Config));
+    ui.UserButton->setText(LangText(L_Button_User));
+    ui.AboutButton->setText(LangText(L_Button_About));
+    ui.ProfileBox->setTitle(LangText(L_Label_Profile));
+    ui.FingerPrintBox->setTitle(LangText(L_Label_FingerPrint));
+    ui.NameLabel->setText(LangText(L_Label_Name));
+    ui.SexLabel->setText(LangText(L_Label_Sex));
+    ui.BirthdayLabel->setText(LangText(L_Label_Birthday));
+    ui.ParentsLabel->setText(LangText(L_Label_Parents));
+    ui.PhoneLabel->setText(LangText(L_Label_Phone));
+    ui.AreaLabel->setText(LangText(L_Label_Area));
+    ui.AddressLabel->setText(LangText(L_Label_Address));
+    ui.NoteLabel->setText(LangText(L_Label_Note));
+    ui.SdateLabel->setText(LangText(L_Label_Sdate));
 }
 
 QPoint MasterPosition(const QSize& screen) {

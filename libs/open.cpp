@@ -27,6 +27,7 @@
 #include <numeric>
 
 #include "box.h"
+#include "dialog_guard.h"
 #include "files.h"
 #include "img.h"
 #include "lang.h"
@@ -130,10 +131,6 @@ void FileInfoModel::sort(int column, Qt::SortOrder order) {
 // The dialog
 
 namespace {
-
-QString Text(const TextTable& table) {
-    return QString::fromStdString(Lang(table, config_value.Language));
-}
 
 // Enter and Esc do not end the browser: only its buttons and the close box do.
 class OpenDialog : public QDialog {
@@ -281,7 +278,7 @@ void OpenDirClicked(const OpenUI& ui, const std::string& root) {
 }
 
 void InvalidSelect(QWidget* owner) {
-    QMessageBox::warning(owner, Text(L_Control_Fail), Text(L_Message_InvaildSelect),
+    QMessageBox::warning(owner, LangText(L_Control_Fail), LangText(L_Message_InvaildSelect),
                          QMessageBox::Ok);
 }
 
@@ -413,10 +410,10 @@ OpenUI SetupOpenUI(QWidget* owner, OpenFile& file) {
 }
 
 void LangOpenUI() {
-    open_ui.Dialog->setWindowTitle(Text(L_Dialog_Open));
-    open_ui.OpenDirButton->setText(Text(L_Button_OpenDir));
-    open_ui.OpenButton->setText(Text(L_Button_Open));
-    open_ui.CancelButton->setText(Text(L_Button_Close));
+    open_ui.Dialog->setWindowTitle(LangText(L_Dialog_Open));
+    open_ui.OpenDirButton->setText(LangText(L_Button_OpenDir));
+    open_ui.OpenButton->setText(LangText(L_Button_Open));
+    open_ui.CancelButton->setText(LangText(L_Button_Close));
     const std::pair<QLabel*, const TextTable*> captions[] = {
         {open_ui.NameLabel, &L_Label_Name},       {open_ui.SexLabel, &L_Label_Sex},
         {open_ui.ParentsLabel, &L_Label_Parents}, {open_ui.BirthdayLabel, &L_Label_Birthday},
@@ -424,7 +421,7 @@ void LangOpenUI() {
         {open_ui.AddressLabel, &L_Label_Address}, {open_ui.NoteLabel, &L_Label_Note},
         {open_ui.SdateLabel, &L_Label_Sdate},
     };
-    for (const auto& [label, table] : captions) label->setText(Text(*table));
+    for (const auto& [label, table] : captions) label->setText(LangText(*table));
 }
 
 OpenUI Show_Open(QWidget* owner, const Config&, OpenFile& file) {

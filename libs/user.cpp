@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "box.h"
+#include "dialog_guard.h"
 #include "files.h"
 #include "lang.h"
 #include "log.h"
@@ -20,21 +21,17 @@ User user_value;
 
 namespace {
 
-QString Text(const TextTable& table) {
-    return QString::fromStdString(Lang(table, config_value.Language));
-}
-
 void ImportUser() {
     const std::string path = UserDatPath();
     if (vantrel::PathMissing(path)) {
-        QMessageBox::critical(user_ui.Dialog, Text(L_Control_Fail),
+        QMessageBox::critical(user_ui.Dialog, LangText(L_Control_Fail),
                               QString::fromStdString(vantrel::Format(
                                   Lang(L_Message_UserFileNotExist, config_value.Language), path)));
         return;
     }
     setUserValueUI(ReadUserDatFile(path));
-    QMessageBox::information(user_ui.Dialog, Text(L_Control_Success),
-                             Text(L_Message_UserFileImportSuccess));
+    QMessageBox::information(user_ui.Dialog, LangText(L_Control_Success),
+                             LangText(L_Message_UserFileImportSuccess));
     user_ui.importButton->setEnabled(false);
 }
 
@@ -103,13 +100,13 @@ UserUI SetupUserUI(QWidget* owner) {
 }
 
 void LangUserUI() {
-    user_ui.NameLabel->setText(Text(L_Label_MemberName));
-    user_ui.PhoneLabel->setText(Text(L_Label_CellPhone));
-    user_ui.EmailLabel->setText(Text(L_Label_Email));
-    user_ui.MemberLabel->setText(Text(L_Label_Member));
-    user_ui.AreaLabel->setText(Text(L_Label_Area));
-    user_ui.saveButton->setText(Text(L_Button_Save));
-    user_ui.cancelButton->setText(Text(L_Button_Close));
+    user_ui.NameLabel->setText(LangText(L_Label_MemberName));
+    user_ui.PhoneLabel->setText(LangText(L_Label_CellPhone));
+    user_ui.EmailLabel->setText(LangText(L_Label_Email));
+    user_ui.MemberLabel->setText(LangText(L_Label_Member));
+    user_ui.AreaLabel->setText(LangText(L_Label_Area));
+    user_ui.saveButton->setText(LangText(L_Button_Save));
+    user_ui.cancelButton->setText(LangText(L_Button_Close));
 }
 
 void setUserValueUI(User user) {
@@ -152,7 +149,7 @@ UserUI Show_User(QWidget* owner, Config config) {
             return;
         }
         // The operator must know the record was not stored; the dialog stays open to retry.
-        QMessageBox::critical(dialog, Text(L_Control_Fail), Text(L_Message_FileIOFail));
+        QMessageBox::critical(dialog, LangText(L_Control_Fail), LangText(L_Message_FileIOFail));
     });
     QObject::connect(user_ui.cancelButton, &QPushButton::clicked, dialog,
                      [dialog] { dialog->done(2); });
