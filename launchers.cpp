@@ -55,7 +55,7 @@ void editPicture(const std::string& folder) {
 void AttachLaunchers(const MasterUI& ui) {
     for (const FingerButton& entry : FingerButtons(ui)) {
         const std::string code = entry.code;
-        const bool palm = code.rfind("ATD-", 0) == 0;
+        const bool palm = IsPalmCode(code);
         QObject::connect(entry.button, &QPushButton::clicked, ui.Dialog, [code, palm]() {
             if (palm) {
                 editHand(user_path, code);

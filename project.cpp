@@ -44,11 +44,6 @@ bool WritePersonFiles(const Person& person, const std::string& folder) {
            SaveDatFromPerson(person, vantrel::JoinPath(folder, "Person.dat"));
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 void ShowPlaceholderPortrait() {
     Update_ImageView_File(FilePathFromBox("icons", "camera.png"), master_ui.MainPicture);
 }
@@ -191,9 +186,9 @@ void openProject() {
                 vantrel::Format(Lang(L_Message_UserFileNotExist, cfg_value.Language), file.Path)));
         return;
     }
-    if (EndsWith(file.Path, ".json")) {
+    if (file.Path.ends_with(".json")) {
         user_person = ReadJsonFile(file.Path);
-    } else if (EndsWith(file.Path, ".dat")) {
+    } else if (file.Path.ends_with(".dat")) {
         user_person = ReadDatFile(file.Path);
     }
     // Person.dat keeps only part of a long folder name: the folder itself names the project.
@@ -275,8 +270,8 @@ void updaeFingerPrintBtns() {
     const QIcon mark(QPixmap::fromImage(ImageFromBox("icons", "check.png")));
     for (const FingerButton& entry : FingerButtons(master_ui)) {
         const std::string code = entry.code;
-        bool done = code.rfind("ATD-", 0) == 0 ? checkATDFile(folder, code + "Image")
-                                               : checkFPFile(folder, code);
+        bool done =
+            IsPalmCode(code) ? checkATDFile(folder, code + "Image") : checkFPFile(folder, code);
         entry.button->setIcon(done ? mark : QIcon());
     }
 }

@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "files.h"
@@ -48,15 +46,11 @@ std::string BaseFolder() {
     return base;
 }
 
-// 0 when the path exists; otherwise the errno of its status. A path under a regular file is
-// as absent as a missing one: nothing can stand there until a folder is made.
-int StatusOf(const std::string& path) {
+// True when a status query on the path succeeds.
+bool StatusKnown(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return 0;
-    return errno;
+    return stat(path.c_str(), &st) == 0;
 }
-
-bool Absent(int status) { return status == ENOENT || status == ENOTDIR; }
 
 // Registering twice would list every file twice; the copies call this too, so a caller that
 // skipped BoxInit still finds the set.
@@ -85,7 +79,7 @@ std::string AppDataPath(const std::string& folder) {
     std::string path = BaseFolder();
     for (const char* part : {"AppData", "Local", "Vantrel"}) path = JoinPath(path, part);
     path = JoinPath(path, folder);
-    if (Absent(StatusOf(path))) {
+    if (vantrel::PathMissing(path)) {
         std::string ignored;
         CreateFolder(path, ignored);
     }
@@ -114,8 +108,8 @@ std::string FilePathFromBox(const std::string& folder, const std::string& file) 
     const std::string folderPath = AppDataPath(folder);
     const std::string filePath = vantrel::JoinPath(folderPath, file);
     // An existing copy is never overwritten, whatever it holds now.
-    if (!Absent(StatusOf(filePath))) return filePath;
-    if (StatusOf(folderPath) != 0) {
+    if (!vantrel::PathMissing(filePath)) return filePath;
+    if (!StatusKnown(folderPath)) {
         std::string error;
         if (!CreateFolder(folderPath, error)) {
             vantrel::LogLine("cannot create folder " + folderPath + ": " + error);

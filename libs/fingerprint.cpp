@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <thread>
@@ -86,14 +86,6 @@ void SetButtons(const FingerPrintUI& ui, Buttons state) {
     ui.stopButton->setEnabled(state == Buttons::kCapturing);
 }
 
-QImage LoadPicture(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setDecideFormatFromContent(true);
-    QImage picture = reader.read();
-    if (!picture.isNull()) picture.setDevicePixelRatio(1.0);
-    return picture;
-}
-
 void PaintMainView(CustomWidget* widget) {
     const QImage picture = widget->property(kPictureProperty).value<QImage>();
     if (picture.isNull()) return;
@@ -104,7 +96,8 @@ void PaintMainView(CustomWidget* widget) {
 
 void UpdateFile(const FingerPrintUI& ui, const std::string& path, const std::string& view) {
     const std::string placeholder = FilePathFromBox("icons", kPlaceholder);
-    QImage picture = LoadPicture(QFile::exists(QString::fromStdString(path)) ? path : placeholder);
+    QImage picture =
+        LoadImageFile(QFile::exists(QString::fromStdString(path)) ? path : placeholder);
     if (picture.isNull()) picture = ImageFromBox("icons", kPlaceholder);
     if (view == "F") {
         ui.frontImage->setImage(picture);

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "img.h"

@@ -241,17 +241,27 @@ void Update_CustomWidget_File(const std::string& path, CustomWidget* widget, int
     Update_CustomWidget_Mat(frame, widget, width, height);
 }
 
-void Update_ImageView_File(const std::string& path, ImageView* view) {
-    if (view == nullptr) return;
+QImage LoadImageFile(const std::string& path, std::string* error) {
     QImageReader reader(QString::fromStdString(path));
     reader.setDecideFormatFromContent(true);
     QImage picture = reader.read();
     if (picture.isNull()) {
-        vantrel::LogLine("load image fail, " + reader.errorString().toStdString());
-        return;
+        if (error != nullptr) *error = reader.errorString().toStdString();
+        return {};
     }
     picture.setDevicePixelRatio(1.0);
     picture.setDotsPerMeterX(3780);  // 96 DPI
     picture.setDotsPerMeterY(3780);
+    return picture;
+}
+
+void Update_ImageView_File(const std::string& path, ImageView* view) {
+    if (view == nullptr) return;
+    std::string error;
+    const QImage picture = LoadImageFile(path, &error);
+    if (picture.isNull()) {
+        vantrel::LogLine("load image fail, " + error);
+        return;
+    }
     view->setImage(picture);
 }

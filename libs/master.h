@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "device.h"
 #include "img.h"
@@ -88,6 +89,8 @@ struct FingerButton {
     QPushButton* button;
 };
 std::array<FingerButton, 12> FingerButtons(const MasterUI& ui);
+// True for the two palm codes among them.
+inline bool IsPalmCode(std::string_view code) { return code.starts_with("ATD-"); }
 
 // Builds the window, places it and applies the texts of `config` (which becomes config_value);
 // does not show it.

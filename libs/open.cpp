@@ -1,8 +1,6 @@
 // The open-project browser: its two table models, layout, texts and handlers.
 #include "open.h"
 
-#include <sys/stat.h>
-
 #include <QDialog>
 #include <QDir>
 #include <QFileIconProvider>
@@ -24,12 +22,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <numeric>
 
 #include "box.h"
+#include "files.h"
 #include "img.h"
 #include "lang.h"
 #include "launch.h"
@@ -225,11 +223,7 @@ std::string PortraitFor(const std::string& full_path) {
                                      .dir()
                                      .filePath(QStringLiteral("PhotoCapture.jpg")))
             .toStdString();
-    struct stat st {};
-    if (::stat(photo.c_str(), &st) != 0 && errno == ENOENT) {
-        return FilePathFromBox("icons", "camera.png");
-    }
-    return photo;
+    return vantrel::PathMissing(photo) ? FilePathFromBox("icons", "camera.png") : photo;
 }
 
 void FileRowChanged(const OpenUI& ui, const std::string& root) {

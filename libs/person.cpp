@@ -5,7 +5,6 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -343,7 +342,7 @@ Person ReadJsonFile(const std::string& path) {
     std::string bytes;
     if (!vantrel::ReadWholeFile(path, bytes)) return {};
     // The parser would skip a byte-order mark; the file form does not allow one.
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return {};
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {};
     // Invalid UTF-8 reads as U+FFFD; outside a string it still breaks the document.
     const std::string text = ParserReady(vantrel::Utf8Sanitized(bytes));
     PersonSax sax;
