@@ -16,13 +16,14 @@ void OutputFile::Bytes(const void* data, size_t size) {
 }
 
 void OutputFile::U16(uint16_t value) {
-    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    uint8_t bytes[2];
+    PutLe16(bytes, value);
     Bytes(bytes, sizeof bytes);
 }
 
 void OutputFile::U32(uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    PutLe32(bytes, value);
     Bytes(bytes, sizeof bytes);
 }
 

@@ -1,4 +1,4 @@
-// Little-endian BMP header fields and checked buffered file output for the library's files.
+// Little-endian fields, checked buffered file output and the BMP headers of the library's files.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,18 @@
 #include "gdi.h"
 
 namespace kt705api {
+
+// Little-endian fields, of the files' headers as of the image records' sealed header.
+inline void PutLe16(uint8_t* p, uint16_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+inline void PutLe32(uint8_t* p, uint32_t value) {
+    PutLe16(p, uint16_t(value));
+    PutLe16(p + 2, uint16_t(value >> 16));
+}
+inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t GetLe32(const uint8_t* p) { return GetLe16(p) | uint32_t(GetLe16(p + 2)) << 16; }
 
 // A file opened for binary writing by its 8-bit path as it is. Every write is checked, and the
 // close too, since buffered output only reports a full disk when it flushes.

@@ -22,13 +22,6 @@ constexpr uint16_t kFullFrameTypes[] = {10, 14};
 constexpr uint16_t kHalfFrameTypes[] = {11, 15};
 constexpr uint16_t kRawFormat = 12;
 
-uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-void Write16(uint8_t* p, uint16_t value) {
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-}
-
 bool IsGrey(uint8_t bits) { return bits == 8 || bits == 16; }
 
 // The record of a handle, only when its header is intact.
@@ -94,17 +87,12 @@ void FillDescription(const ImageRecord& record, vantrel::BitmapInfo& info) {
 
 }  // namespace
 
-uint32_t ImageRecord::pixel_count() const {
-    return uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
-           uint32_t(header[7]) << 24;
-}
-uint16_t ImageRecord::width() const { return Read16(&header[kOffsetWidth]); }
-uint16_t ImageRecord::height() const { return Read16(&header[kOffsetHeight]); }
-void ImageRecord::set_pixel_count(uint32_t value) {
-    for (int i = 0; i < 4; ++i) header[kOffsetPixelCount + i] = uint8_t(value >> (8 * i));
-}
-void ImageRecord::set_width(uint16_t value) { Write16(&header[kOffsetWidth], value); }
-void ImageRecord::set_height(uint16_t value) { Write16(&header[kOffsetHeight], value); }
+uint32_t ImageRecord::pixel_count() const { return GetLe32(&header[kOffsetPixelCount]); }
+uint16_t ImageRecord::width() const { return GetLe16(&header[kOffsetWidth]); }
+uint16_t ImageRecord::height() const { return GetLe16(&header[kOffsetHeight]); }
+void ImageRecord::set_pixel_count(uint32_t value) { PutLe32(&header[kOffsetPixelCount], value); }
+void ImageRecord::set_width(uint16_t value) { PutLe16(&header[kOffsetWidth], value); }
+void ImageRecord::set_height(uint16_t value) { PutLe16(&header[kOffsetHeight], value); }
 
 FrameSize SizeOf(const ImageRecord& record) {
     const CaptureContext& context = Context();
