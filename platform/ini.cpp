@@ -139,18 +139,30 @@ bool ParseValue(std::string_view raw, const std::vector<std::string_view>& lines
     return true;
 }
 
+// The key of that name, appended at the section's end when it is missing.
+IniKey& KeyFor(IniSection& section, std::string_view name) {
+    if (IniKey* key = section.Find(name)) return *key;
+    section.keys.push_back(IniKey{std::string(name), {}, false, {}});
+    return section.keys.back();
+}
+
+// The section of that name, appended after all others when it is missing.
+IniSection& SectionFor(std::vector<IniSection>& sections, std::string_view name) {
+    auto it = std::find_if(sections.begin(), sections.end(),
+                           [&](const IniSection& s) { return s.name == name; });
+    if (it != sections.end()) return *it;
+    sections.push_back(IniSection{std::string(name), {}, {}});
+    return sections.back();
+}
+
 void AddKey(IniSection& section, std::string_view name, ParsedValue&& parsed,
             std::vector<std::string>& comments) {
     if (!parsed.comment.empty()) comments.push_back(std::move(parsed.comment));
-    IniKey* key = section.Find(name);
-    if (key == nullptr) {
-        section.keys.push_back(IniKey{std::string(name), {}, false, {}});
-        key = &section.keys.back();
-    }
+    IniKey& key = KeyFor(section, name);
     // A key given twice keeps its first place and the later value; both comments survive.
-    key->value = std::move(parsed.value);
-    key->quoted = parsed.quoted;
-    key->comments.insert(key->comments.end(), comments.begin(), comments.end());
+    key.value = std::move(parsed.value);
+    key.quoted = parsed.quoted;
+    key.comments.insert(key.comments.end(), comments.begin(), comments.end());
     comments.clear();
 }
 
@@ -278,16 +290,9 @@ bool IniFile::Parse(std::string_view text, std::string* error) {
             if (close == std::string_view::npos) return fail(i, "section header without ']'");
             std::string_view rest = Trim(line.substr(close + 1));
             if (IsCommentStart(rest)) comments.emplace_back(rest);
-            std::string name(line.substr(1, close - 1));
-            auto it = std::find_if(sections_.begin(), sections_.end(),
-                                   [&](const IniSection& s) { return s.name == name; });
-            if (it == sections_.end()) {
-                sections_.push_back(IniSection{std::move(name), {}, {}});
-                it = sections_.end() - 1;
-            }
-            it->comments.insert(it->comments.end(), comments.begin(), comments.end());
+            current = &SectionFor(sections_, line.substr(1, close - 1));
+            current->comments.insert(current->comments.end(), comments.begin(), comments.end());
             comments.clear();
-            current = &*it;
             continue;
         }
         size_t delimiter = line.find_first_of("=:");
@@ -349,20 +354,10 @@ std::string IniFile::Value(std::string_view section, std::string_view key) const
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    auto it = std::find_if(sections_.begin(), sections_.end(),
-                           [&](const IniSection& s) { return s.name == section; });
-    if (it == sections_.end()) {
-        sections_.push_back(IniSection{std::string(section), {}, {}});
-        it = sections_.end() - 1;
-    }
-    IniKey* k = it->Find(key);
-    if (k == nullptr) {
-        it->keys.push_back(IniKey{std::string(key), {}, false, {}});
-        k = &it->keys.back();
-    }
-    k->value.assign(value);
+    IniKey& k = KeyFor(SectionFor(sections_, section), key);
+    k.value.assign(value);
     // What the program sets is meant literally; the writer keeps it so.
-    k->quoted = true;
+    k.quoted = true;
 }
 
 std::string IniFile::Expand(const IniSection& section, const IniKey& key) const {
