@@ -92,9 +92,9 @@ TEST(FullDiskSaves, EveryWriterKeepsItsFileAndReportsFailure) {
          [&] { return Mat2FileJPG(white, JoinPath(project, "L1F.jpg")); }},
     };
 
-    // What each file holds before the disk fills: the seeded settings, an earlier save.
-    Read_Config_Value();
-    Read_User_Value();
+    // What each file holds before the disk fills: an earlier save of each.
+    ASSERT_TRUE(Save_Config_Value("D:\\data", "D:\\tools", "ZH", "KT705U", "0"));
+    ASSERT_TRUE(Save_User_Value("Amy", "", "", "", "台北"));
     ASSERT_TRUE(SaveJsonFromPerson(Someone("ABC"), JoinPath(project, "Person.json")));
     ASSERT_TRUE(SaveDatFromPerson(Someone("ABC"), JoinPath(project, "Person.dat")));
     ASSERT_TRUE(Mat2FileJPG(grey, JoinPath(project, "L1F.jpg")));
@@ -107,8 +107,9 @@ TEST(FullDiskSaves, EveryWriterKeepsItsFileAndReportsFailure) {
         EXPECT_FALSE(saves[i].save());
         EXPECT_TRUE(Holds(saves[i].path(), before[i]));
     }
-    // The defaults were not read back in place of a lost data root.
-    EXPECT_EQ(Read_Config_Value().Path, "C:\\Pelix_Vantrel_CHT\\Pelix_Temp");
+    // The data root is still there, not the default in its place.
+    EXPECT_EQ(Read_Config_Value().Path, "D:\\data");
+    EXPECT_EQ(Read_User_Value().Name, "Amy");
 
     // With room again the same saves go through: they did have something to write.
     disk.Free();
