@@ -72,6 +72,15 @@ bool CreateFolder(const std::string& path, std::string& error) {
     return true;
 }
 
+// An empty picture copy is what a write that failed on a full disk used to leave behind: no
+// picture is empty. An empty settings file is a file of its own, which reads as the defaults.
+bool EmptyPictureCopy(const std::string& path, const std::string& file) {
+    if (file.ends_with(".ini")) return false;
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    return regular && std::filesystem::file_size(path, error) == 0 && !error;
+}
+
 }  // namespace
 
 std::string AppDataPath(const std::string& folder) {
@@ -107,8 +116,8 @@ std::string BoxInit() {
 std::string FilePathFromBox(const std::string& folder, const std::string& file) {
     const std::string folderPath = AppDataPath(folder);
     const std::string filePath = vantrel::JoinPath(folderPath, file);
-    // An existing copy is never overwritten, whatever it holds now.
-    if (!vantrel::PathMissing(filePath)) return filePath;
+    // An existing copy is never overwritten, whatever it holds now, unless it is an empty picture.
+    if (!vantrel::PathMissing(filePath) && !EmptyPictureCopy(filePath, file)) return filePath;
     if (!StatusKnown(folderPath)) {
         std::string error;
         if (!CreateFolder(folderPath, error)) {

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -32,6 +35,22 @@ QFileDevice::Permissions FromMode(int mode) {
     return p;
 }
 
+// Every byte must be on the disk before the rename: QSaveFile's write() of a small file only
+// fills Qt's buffer, and commit() renames whatever reached the disk even when the flush it does
+// on the way fails (a full disk would then leave an empty or cut file in the old one's place).
+bool WrittenToDisk(QSaveFile& file, std::string_view bytes) {
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        return false;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) return false;
+#ifndef _WIN32
+    // Space that the file system only finds missing at write-back shows up here.
+    if (::fsync(file.handle()) != 0) return false;
+#endif
+    return true;
+}
+
 }  // namespace
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, int permissions) {
@@ -39,9 +58,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, int permission
     const bool existed = QFile::exists(name);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
+    if (!WrittenToDisk(file, bytes)) {
+        file.cancelWriting();  // the temporary goes with the QSaveFile; the old file stays
         return false;
     }
     if (!file.commit()) return false;

@@ -9,18 +9,19 @@
 
 namespace vantrel {
 
-int SetStretchBltMode(HDC dc, int mode) {
-    if (dc == nullptr) return 0;
+int SetStretchBltMode(HDC context, int mode) {
+    const ResolvedSurface dc(context);
+    if (!dc) return 0;
     std::lock_guard<std::mutex> guard(dc->mutex);
     const int previous = dc->stretch_mode;
     dc->stretch_mode = mode;
     return previous;
 }
 
-int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_height, int x_src,
+int StretchDIBits(HDC context, int x_dest, int y_dest, int dest_width, int dest_height, int x_src,
                   int y_src, int src_width, int src_height, const void* bits,
                   const BitmapInfo* info, uint32_t usage, uint32_t operation) {
-    if (dc == nullptr || bits == nullptr || info == nullptr) return 0;
+    if (bits == nullptr || info == nullptr) return 0;
     if (usage != DIB_RGB_COLORS || operation != SRCCOPY) return 0;
     const BitmapInfoHeader& header = info->header;
     if (header.bit_count != 8 || header.compression != kUncompressed) return 0;
@@ -43,6 +44,8 @@ int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_heigh
         colours[i] = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
     }
 
+    const ResolvedSurface dc(context);
+    if (!dc) return 0;
     bool drawn = false;
     {
         std::lock_guard<std::mutex> guard(dc->mutex);

@@ -49,16 +49,18 @@ struct BitmapInfo {
 };
 static_assert(sizeof(BitmapInfo) == 1064);
 
-// Sets the surface's stretch mode; returns the previous one, or 0 for a null surface.
-int SetStretchBltMode(HDC dc, int mode);
+// Sets the surface's stretch mode; returns the previous one, or 0 when the device context names
+// no live surface (null, made up, or its surface destroyed).
+VANTREL_GDI_API int SetStretchBltMode(HDC dc, int mode);
 
 // Draws the source rectangle (columns x_src.., rows y_src.. counted from the top of the
 // picture) of an uncompressed 8-bit bitmap stretched onto the destination rectangle, nearest
 // pixel, clipped to the surface. Returns the number of source rows drawn, 0 when nothing was
-// (null surface, an extent that is not positive, a bitmap that is not 8-bit uncompressed, a
-// usage or operation other than DIB_RGB_COLORS and SRCCOPY).
-int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_height, int x_src,
-                  int y_src, int src_width, int src_height, const void* bits,
-                  const BitmapInfo* info, uint32_t usage, uint32_t operation);
+// (a device context that names no live surface, an extent that is not positive, a bitmap that is
+// not 8-bit uncompressed, a usage or operation other than DIB_RGB_COLORS and SRCCOPY).
+VANTREL_GDI_API int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_height,
+                                  int x_src, int y_src, int src_width, int src_height,
+                                  const void* bits, const BitmapInfo* info, uint32_t usage,
+                                  uint32_t operation);
 
 }  // namespace vantrel
