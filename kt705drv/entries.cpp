@@ -79,7 +79,7 @@ void SetUpSensor(const CalibrationRecord& record) {
     }
 }
 
-int32_t Open() {
+int32_t OpenSteps(int32_t& calibrated_before) {
     DriverContext& d = g_driver;
     if (UsbOpenDevice() != 1 && UsbOpenDevice() != 1) return -1;
 
@@ -105,11 +105,42 @@ int32_t Open() {
     DRV_GetFWVer(version);
     if (FirmwareYear(version) <= 17) DRV_SetLowSpeed();
 
-    if (d.CalibratedFlag == 0 && RunFirstOpenCalibration() != 0) return -1;
+    if (d.CalibratedFlag == 0) {
+        if (RunFirstOpenCalibration() != 0) return -1;
+        calibrated_before = 1;  // the gain map is built: a later failure keeps it
+    }
 
     UsbSetLeds(0, 0, 0);
     d.OpenFlag = 1;
     return 0;
+}
+
+// What an open that threw part-way had done is undone, as a failed open returns: a scanner left
+// claimed or a frame buffer left allocated with OpenFlag 0 would never be closed, and a
+// CalibratedFlag of 1 without a gain map would make every later open skip the calibration.
+void UndoOpen(int32_t calibrated_before) noexcept {
+    DriverContext& d = g_driver;
+    std::free(d.FrameBuffer);
+    d.FrameBuffer = nullptr;
+    if (d.DeviceFile != nullptr) {
+        try {
+            UsbSetLeds(0, 0, 0);  // the calibration may have switched them on
+        } catch (...) {
+        }
+        UsbCloseDevice();
+    }
+    d.OpenFlag = 0;
+    d.CalibratedFlag = calibrated_before;
+}
+
+int32_t Open() {
+    int32_t calibrated_before = g_driver.CalibratedFlag;
+    try {
+        return OpenSteps(calibrated_before);
+    } catch (...) {
+        UndoOpen(calibrated_before);
+        throw;
+    }
 }
 
 int32_t Grab() {

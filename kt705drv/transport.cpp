@@ -50,6 +50,8 @@ void UsbCloseDevice() {
     ScannerPipes* scanner = g_driver.DeviceFile;
     g_driver.DeviceFile = nullptr;
     g_driver.UsbInterface = nullptr;
+    // Closing the scanner also ends a request still open on it.
+    g_driver.PipeOverlapped = {false};
     if (scanner != nullptr) CloseScanner(scanner);
 }
 
