@@ -29,6 +29,16 @@ void CloseRequest(ScannerPipes* usb) {
     g_driver.PipeOverlapped = {false};
 }
 
+// The sensor needs the lights on for this long before a frame starts; a timer that wakes a little
+// early (as some round to their ticks) is slept on until the whole time has passed.
+void SleepAtLeast(std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    for (auto now = std::chrono::steady_clock::now(); now < until;
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(until - now);
+    }
+}
+
 // The lights command: 0 sent, -2 write failed, -3 no device.
 int32_t Lights(ScannerPipes* usb, uint8_t level) {
     if (g_driver.DeviceFile == nullptr) return -3;
@@ -97,7 +107,7 @@ int32_t UsbReadFrame(ScannerPipes* usb, uint8_t* destination) {
     // The read is queued first so that no byte of the frame can arrive before it.
     Queue(usb, kFramePipe, destination, kRawFrameBytes);
     const int32_t lights_on = Lights(usb, 0x07);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLightsSettleMs));
+    SleepAtLeast(std::chrono::milliseconds(kLightsSettleMs));
     if (lights_on != 0) {
         Abort(usb, kFramePipe);
         CloseRequest(usb);

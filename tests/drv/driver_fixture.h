@@ -34,6 +34,8 @@ class DriverTest : public testing::Test {
     void TearDown() override {
         _01_drv_13();
         g_allocate_zeroed = saved_allocator_;
+        // The scanner's own check of every frame the test had the driver take.
+        EXPECT_EQ(sim().DarkFrames(), 0) << "frames started with the lights off or too early";
     }
 
     static sim::Scanner& sim() { return sim::Scanner::Get(); }

@@ -286,6 +286,26 @@ TEST_F(DriverOpen, CalibratesOnceAndOnlyOnTheEmptySensor) {
     EXPECT_EQ(Bytes(g_driver.GainMap, g_driver.GainMap + gains.size()), gains);
 }
 
+TEST_F(DriverOpen, FirstOpenTakesItsReferencePicturesWithTheLightsOn) {
+    const std::vector<Bytes> frame = {{0x00, 0x07, 0x07}, {0x00, 0x0A}, {0x00, 0x07, 0x00}};
+    std::vector<Bytes> calibration = {{0x00, 0x06}, {0x00, 0x07, 0x07}};
+    for (int i = 0; i < sim::kCalibrationFrames; ++i) {
+        calibration.insert(calibration.end(), frame.begin(), frame.end());
+    }
+    calibration.push_back({0x00, 0x07, 0x00});
+    const std::vector<Bytes> no_calibration = {{0x00, 0x06}, {0x00, 0x07, 0x00}};
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first open" : "later open");
+        ASSERT_EQ(_01_drv_12(nullptr), 0);
+        const std::vector<Bytes> commands = NewCommands();
+        const auto version = std::find(commands.begin(), commands.end(), Bytes{0x00, 0x06});
+        const std::vector<Bytes> after_setup(version, commands.end());
+        EXPECT_EQ(after_setup, first ? calibration : no_calibration);
+        _01_drv_13();
+        ForgetCommands();
+    }
+}
+
 TEST_F(DriverOpen, ReferencePictureWithoutItsFrameFailsTheOpen) {
     sim().DropFramesFrom(3);  // the fourth frame, the one the reference keeps, never comes
     EXPECT_EQ(_01_drv_12(nullptr), -1);
