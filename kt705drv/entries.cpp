@@ -57,21 +57,24 @@ uint8_t FirmwareYear(const uint8_t* version) {
 namespace {
 
 void SetUpSensor(const CalibrationRecord& record) {
-    const uint8_t* set = record.bytes;
     switch (g_driver.SensorKind) {
-        case 0:
-            UsbWriteRegister(0x00, set[16]);
-            UsbWriteRegister(0x01, set[17]);
-            UsbWriteRegister(0x02, set[18]);
-            UsbWriteRegister(0x05, set[21]);
-            UsbWriteRegister(0x06, set[20]);
-            UsbWriteRegister(0x10, set[19]);
+        case 0: {
+            // The register set holds registers 0x00, 0x01, 0x02, 0x10, 0x06, 0x05 in this order.
+            const uint8_t* set = record.bytes + CalibrationRecord::kRegisterSet;
+            UsbWriteRegister(0x00, set[0]);
+            UsbWriteRegister(0x01, set[1]);
+            UsbWriteRegister(0x02, set[2]);
+            UsbWriteRegister(0x05, set[5]);
+            UsbWriteRegister(0x06, set[4]);
+            UsbWriteRegister(0x10, set[3]);
             UsbWriteRegister(0x17, 0x1C);
             UsbWriteRegister(0x18, 0xBC);
             break;
+        }
         case 3:
-            WriteSensorRegister(0x35, set[16]);
-            WriteSensorRegister(0x09, static_cast<uint16_t>(2 * set[19]));
+            WriteSensorRegister(0x35, record.bytes[CalibrationRecord::kLevelLow]);
+            WriteSensorRegister(
+                0x09, static_cast<uint16_t>(2 * record.bytes[CalibrationRecord::kLevelHigh]));
             break;
         default:
             WriteSensorRegister(0x35, 0x0016);

@@ -61,7 +61,7 @@ TEST_F(ScannerChecks, FrameStartedTooEarlyOrWithoutLightComesOutDark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UsbSetLeds(0, 0, 0);
-        ScannerPipes* pipes = g_driver.UsbInterface;
+        ScannerPipes* pipes = g_driver.DeviceFile;
         ASSERT_TRUE(pipes->QueueRead(kFramePipe, frame_, kRawFrameBytes));
         for (const Bytes& command : c.before_start) {
             ASSERT_TRUE(pipes->WritePipe(kCommandPipe, command.data(), 3));
