@@ -3,6 +3,7 @@
 // that a closed connection leaves behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,21 +58,32 @@ TEST_F(ScannerChecks, FrameStartedTooEarlyOrWithoutLightComesOutDark) {
         {"lights switched off again", {{0x00, 0x07, 0x07}, {0x00, 0x07, 0x00}}},
         {"lights never on", {}},
     };
-    int dark = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    ScannerPipes* pipes = g_driver.DeviceFile;
+    // The frame of the commands, and whether they all went out within the settle time: a test
+    // thread held up that long on a loaded machine would have started it in time after all.
+    auto frame_after = [&](const std::vector<Bytes>& before_start) {
         UsbSetLeds(0, 0, 0);
-        ScannerPipes* pipes = g_driver.DeviceFile;
-        ASSERT_TRUE(pipes->QueueRead(kFramePipe, frame_, kRawFrameBytes));
-        for (const Bytes& command : c.before_start) {
-            ASSERT_TRUE(pipes->WritePipe(kCommandPipe, command.data(), 3));
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_TRUE(pipes->QueueRead(kFramePipe, frame_, kRawFrameBytes));
+        for (const Bytes& command : before_start) {
+            EXPECT_TRUE(pipes->WritePipe(kCommandPipe, command.data(), 3));
         }
         const uint8_t start[2] = {0x00, 0x0A};
-        ASSERT_TRUE(pipes->WritePipe(kCommandPipe, start, 2));
-        ASSERT_EQ(pipes->WaitQueued(500), WaitResult::kCompleted);
+        EXPECT_TRUE(pipes->WritePipe(kCommandPipe, start, 2));
+        const bool quick = std::chrono::steady_clock::now() - sent < sim::kLightsSettle;
+        EXPECT_EQ(pipes->WaitQueued(500), WaitResult::kCompleted);
         pipes->EndRequest();
+        return quick;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int dark = 0;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            dark = sim().DarkFrames();
+            if (frame_after(c.before_start)) break;
+        }
         EXPECT_LT(CentreMean(frame_), lit / 8);
-        EXPECT_EQ(sim().DarkFrames(), ++dark);
+        EXPECT_EQ(sim().DarkFrames(), dark + 1);
     }
 }
 
