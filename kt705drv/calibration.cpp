@@ -32,8 +32,9 @@ int32_t CaptureReferenceFrame(int32_t w, int32_t h) {
 }
 
 int32_t ReferenceWindowHasRidges(const uint8_t* window, int32_t a, int32_t b) {
-    // Counts and values are 16-bit as the scanner's firmware keeps them; the two sums of the dark
-    // and bright tails are 32-bit, since 409 pixels of value 81 or more already overflow 16 bits.
+    // Counts and values are 16-bit signed, as the ridge test is defined on them; the two sums of
+    // the dark and bright tails are 32-bit, since 409 pixels of value 81 or more already overflow
+    // 16 bits.
     int16_t histogram[256] = {};
     for (int32_t i = 0; i < kWindow * kWindow; ++i) ++histogram[window[i]];
     int32_t total = 0;

@@ -59,8 +59,9 @@ struct DriverContext {
     uint16_t _500DPI_H;
     uint16_t CLIP_START_X;
     uint16_t CLIP_START_Y;
+    // The opened scanner, nullptr when none is open. Its device and the interface that carries
+    // every transfer are one object behind the pipe interface.
     ScannerPipes* DeviceFile;
-    ScannerPipes* UsbInterface;
     PipeRequest PipeOverlapped;
     alignas(64) uint8_t WorkingBuffer[kWorkingBufferBytes];
     alignas(64) uint8_t ReferenceFrame[kCalibrationImageBytes];

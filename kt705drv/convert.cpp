@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
+#include "allocation.h"
 #include "avx2_kernels.h"
 #include "context.h"
 
@@ -214,8 +214,8 @@ void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, in
     const double sx = static_cast<double>(sw) / dw;
     const double sy = static_cast<double>(sh) / dh;
 
-    std::vector<int32_t> x0(dw);
-    std::vector<Taps> column_taps;
+    DriverVector<int32_t> x0(dw);
+    DriverVector<Taps> column_taps;
     column_taps.reserve(dw);
     for (int32_t c = 0; c < dw; ++c) {
         const double position = c * sx;
@@ -235,9 +235,9 @@ void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, in
     // factors as arrays.
     const bool vector = avx2::Available() && sx < 4;
     const int32_t groups = vector ? dw / 4 : 0;
-    std::vector<int32_t> base(groups);
-    std::vector<std::array<uint8_t, 16>> mask(groups);
-    std::vector<double> factors(5 * static_cast<size_t>(dw));
+    DriverVector<int32_t> base(groups);
+    DriverVector<std::array<uint8_t, 16>> mask(groups);
+    DriverVector<double> factors(5 * static_cast<size_t>(dw));
     double* neg_t = factors.data();
     double* one_minus_t = neg_t + dw;
     double* w0 = one_minus_t + dw;
@@ -266,7 +266,7 @@ void ResampleBicubic(const uint8_t* source, uint8_t* destination, int32_t sw, in
 
     // The horizontal sum of a source row at an output column does not depend on the output row:
     // each needed source row is summed once and kept while the next output rows use it.
-    std::vector<double> rows(4 * static_cast<size_t>(dw));
+    DriverVector<double> rows(4 * static_cast<size_t>(dw));
     int32_t held[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     auto horizontal = [&](int32_t y) -> const double* {
         const int32_t slot = y & 3;

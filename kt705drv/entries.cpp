@@ -57,21 +57,24 @@ uint8_t FirmwareYear(const uint8_t* version) {
 namespace {
 
 void SetUpSensor(const CalibrationRecord& record) {
-    const uint8_t* set = record.bytes;
     switch (g_driver.SensorKind) {
-        case 0:
-            UsbWriteRegister(0x00, set[16]);
-            UsbWriteRegister(0x01, set[17]);
-            UsbWriteRegister(0x02, set[18]);
-            UsbWriteRegister(0x05, set[21]);
-            UsbWriteRegister(0x06, set[20]);
-            UsbWriteRegister(0x10, set[19]);
+        case 0: {
+            // The register set holds registers 0x00, 0x01, 0x02, 0x10, 0x06, 0x05 in this order.
+            const uint8_t* set = record.bytes + CalibrationRecord::kRegisterSet;
+            UsbWriteRegister(0x00, set[0]);
+            UsbWriteRegister(0x01, set[1]);
+            UsbWriteRegister(0x02, set[2]);
+            UsbWriteRegister(0x05, set[5]);
+            UsbWriteRegister(0x06, set[4]);
+            UsbWriteRegister(0x10, set[3]);
             UsbWriteRegister(0x17, 0x1C);
             UsbWriteRegister(0x18, 0xBC);
             break;
+        }
         case 3:
-            WriteSensorRegister(0x35, set[16]);
-            WriteSensorRegister(0x09, static_cast<uint16_t>(2 * set[19]));
+            WriteSensorRegister(0x35, record.bytes[CalibrationRecord::kLevelLow]);
+            WriteSensorRegister(
+                0x09, static_cast<uint16_t>(2 * record.bytes[CalibrationRecord::kLevelHigh]));
             break;
         default:
             WriteSensorRegister(0x35, 0x0016);
@@ -79,7 +82,7 @@ void SetUpSensor(const CalibrationRecord& record) {
     }
 }
 
-int32_t Open() {
+int32_t OpenSteps(int32_t& calibrated_before) {
     DriverContext& d = g_driver;
     if (UsbOpenDevice() != 1 && UsbOpenDevice() != 1) return -1;
 
@@ -105,11 +108,42 @@ int32_t Open() {
     DRV_GetFWVer(version);
     if (FirmwareYear(version) <= 17) DRV_SetLowSpeed();
 
-    if (d.CalibratedFlag == 0 && RunFirstOpenCalibration() != 0) return -1;
+    if (d.CalibratedFlag == 0) {
+        if (RunFirstOpenCalibration() != 0) return -1;
+        calibrated_before = 1;  // the gain map is built: a later failure keeps it
+    }
 
     UsbSetLeds(0, 0, 0);
     d.OpenFlag = 1;
     return 0;
+}
+
+// What an open that threw part-way had done is undone, as a failed open returns: a scanner left
+// claimed or a frame buffer left allocated with OpenFlag 0 would never be closed, and a
+// CalibratedFlag of 1 without a gain map would make every later open skip the calibration.
+void UndoOpen(int32_t calibrated_before) noexcept {
+    DriverContext& d = g_driver;
+    std::free(d.FrameBuffer);
+    d.FrameBuffer = nullptr;
+    if (d.DeviceFile != nullptr) {
+        try {
+            UsbSetLeds(0, 0, 0);  // the calibration may have switched them on
+        } catch (...) {
+        }
+        UsbCloseDevice();
+    }
+    d.OpenFlag = 0;
+    d.CalibratedFlag = calibrated_before;
+}
+
+int32_t Open() {
+    int32_t calibrated_before = g_driver.CalibratedFlag;
+    try {
+        return OpenSteps(calibrated_before);
+    } catch (...) {
+        UndoOpen(calibrated_before);
+        throw;
+    }
 }
 
 int32_t Grab() {

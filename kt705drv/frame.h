@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "allocation.h"
+
 namespace kt705drv {
 
 // The zero-filled temporary buffer of a grab or reference picture. The crop starts kGuard bytes
@@ -23,10 +25,6 @@ class CropBuffer {
   private:
     uint8_t* storage_;
 };
-
-// Allocation used for the frame buffer and the crop buffer: zero-filled memory or nullptr.
-// Replaceable so that tests can make an allocation fail.
-extern void* (*g_allocate_zeroed)(size_t bytes);
 
 struct CentreStatistics {
     int32_t max3;

@@ -62,8 +62,10 @@ bool IsScanner(libusb_device* device, const InterfaceClass& cls) {
            descriptor.idVendor == cls.vendor_id && descriptor.idProduct == cls.product_id;
 }
 
-// Non-zero when a scanner of the class is present; its path is stored in the buffer.
-int FindDevicePath(const InterfaceClass& cls, char* buffer, int capacity) {
+// Non-zero when a scanner of the class is present; its path is stored in the buffer and the
+// device, referenced, in *device (the caller unreferences it), so that one walk of the bus both
+// finds and opens it.
+int FindDevicePath(const InterfaceClass& cls, char* buffer, int capacity, libusb_device** device) {
     libusb_context* context = Library();
     if (context == nullptr) return 0;
     libusb_device** list = nullptr;
@@ -72,29 +74,24 @@ int FindDevicePath(const InterfaceClass& cls, char* buffer, int capacity) {
     for (ssize_t i = 0; i < count; ++i) {
         if (!IsScanner(list[i], cls)) continue;
         // Only the first present scanner is ever used; a path that does not fit is not found.
-        found = DevicePath(list[i], buffer, capacity) ? 1 : 0;
+        if (DevicePath(list[i], buffer, capacity)) {
+            *device = libusb_ref_device(list[i]);
+            found = 1;
+        }
         break;
     }
     if (list != nullptr) libusb_free_device_list(list, 1);
     return found;
 }
 
-// The opened scanner at the path discovery found, or nullptr.
+// The opened scanner that discovery found, or nullptr.
 libusb_device_handle* OpenDeviceFile() {
     char path[kPathCapacity];
-    if (FindDevicePath(ScannerInterfaceClass, path, kPathCapacity) == 0) return nullptr;
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(Library(), &list);
+    libusb_device* device = nullptr;
+    if (FindDevicePath(ScannerInterfaceClass, path, kPathCapacity, &device) == 0) return nullptr;
     libusb_device_handle* handle = nullptr;
-    char candidate[kPathCapacity];
-    for (ssize_t i = 0; i < count; ++i) {
-        if (IsScanner(list[i], ScannerInterfaceClass) &&
-            DevicePath(list[i], candidate, kPathCapacity) && std::strcmp(candidate, path) == 0) {
-            if (libusb_open(list[i], &handle) != 0) handle = nullptr;
-            break;
-        }
-    }
-    if (list != nullptr) libusb_free_device_list(list, 1);
+    if (libusb_open(device, &handle) != 0) handle = nullptr;
+    libusb_unref_device(device);
     return handle;
 }
 
@@ -130,6 +127,7 @@ class LibusbPipes final : public ScannerPipes {
         transfer_ = libusb_alloc_transfer(0);
         if (transfer_ == nullptr) return false;
         done_ = 0;
+        cancelled_ = false;
         destination_ = data;
         libusb_fill_bulk_transfer(transfer_, handle_, pipe, buffer_, static_cast<int>(length),
                                   &LibusbPipes::Finished, this, 0);
@@ -151,7 +149,10 @@ class LibusbPipes final : public ScannerPipes {
     }
 
     void AbortPipe(uint8_t pipe) override {
-        if (transfer_ == nullptr || done_ != 0 || transfer_->endpoint != pipe) return;
+        // A read already cancelled is not waited for again: one grace period is enough to tell
+        // that the host will not give it back soon.
+        if (transfer_ == nullptr || done_ != 0 || cancelled_ || transfer_->endpoint != pipe) return;
+        cancelled_ = true;
         libusb_cancel_transfer(transfer_);
         HandleEventsUntil(std::chrono::steady_clock::now() + kCancelGrace);
     }
@@ -215,6 +216,7 @@ class LibusbPipes final : public ScannerPipes {
     libusb_device_handle* handle_;
     libusb_transfer* transfer_ = nullptr;
     int done_ = 0;
+    bool cancelled_ = false;
     // Where the queued read's bytes go once it completes.
     uint8_t* destination_ = nullptr;
     // The queued read's own buffer, kept for the next one unless a transfer took it along.

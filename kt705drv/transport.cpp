@@ -29,6 +29,16 @@ void CloseRequest(ScannerPipes* usb) {
     g_driver.PipeOverlapped = {false};
 }
 
+// The sensor needs the lights on for this long before a frame starts; a timer that wakes a little
+// early (as some round to their ticks) is slept on until the whole time has passed.
+void SleepAtLeast(std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    for (auto now = std::chrono::steady_clock::now(); now < until;
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(until - now);
+    }
+}
+
 // The lights command: 0 sent, -2 write failed, -3 no device.
 int32_t Lights(ScannerPipes* usb, uint8_t level) {
     if (g_driver.DeviceFile == nullptr) return -3;
@@ -42,14 +52,14 @@ int32_t UsbOpenDevice() {
     ScannerPipes* scanner = OpenFirstPresentScanner();
     if (scanner == nullptr) return 0;
     g_driver.DeviceFile = scanner;
-    g_driver.UsbInterface = scanner;
     return 1;
 }
 
 void UsbCloseDevice() {
     ScannerPipes* scanner = g_driver.DeviceFile;
     g_driver.DeviceFile = nullptr;
-    g_driver.UsbInterface = nullptr;
+    // Closing the scanner also ends a request still open on it.
+    g_driver.PipeOverlapped = {false};
     if (scanner != nullptr) CloseScanner(scanner);
 }
 
@@ -68,7 +78,7 @@ int32_t UsbReadEeprom(ScannerPipes* usb, uint8_t command, uint16_t first, int32_
 }
 
 int32_t ReadEepromBytes(uint16_t first, uint8_t* destination, int32_t count) {
-    UsbReadEeprom(g_driver.UsbInterface, 0x51, first, count, destination);
+    UsbReadEeprom(g_driver.DeviceFile, 0x51, first, count, destination);
     return 0;
 }
 
@@ -88,14 +98,14 @@ int32_t UsbGetFirmwareVersion(ScannerPipes* usb, uint8_t* destination) {
 }
 
 int32_t RequestFirmwareVersion(uint8_t* destination) {
-    return UsbGetFirmwareVersion(g_driver.UsbInterface, destination);
+    return UsbGetFirmwareVersion(g_driver.DeviceFile, destination);
 }
 
 int32_t UsbReadFrame(ScannerPipes* usb, uint8_t* destination) {
     // The read is queued first so that no byte of the frame can arrive before it.
     Queue(usb, kFramePipe, destination, kRawFrameBytes);
     const int32_t lights_on = Lights(usb, 0x07);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLightsSettleMs));
+    SleepAtLeast(std::chrono::milliseconds(kLightsSettleMs));
     if (lights_on != 0) {
         Abort(usb, kFramePipe);
         CloseRequest(usb);
@@ -121,22 +131,22 @@ int32_t UsbReadFrame(ScannerPipes* usb, uint8_t* destination) {
 }
 
 int32_t ReadRawFrame(uint8_t* destination) {
-    return UsbReadFrame(g_driver.UsbInterface, destination);
+    return UsbReadFrame(g_driver.DeviceFile, destination);
 }
 
 int32_t UsbSetLeds(int32_t a, int32_t b, int32_t c) {
-    return Lights(g_driver.UsbInterface, static_cast<uint8_t>(4 * a + 2 * b + c));
+    return Lights(g_driver.DeviceFile, static_cast<uint8_t>(4 * a + 2 * b + c));
 }
 
 int32_t UsbWriteRegister(uint8_t reg, uint8_t value) {
     const uint8_t command[3] = {0x21, reg, value};
-    Send(g_driver.UsbInterface, command, 3);
+    Send(g_driver.DeviceFile, command, 3);
     return 0;
 }
 
 int32_t UsbSendCommand(uint8_t b0, uint8_t b1, uint8_t b2) {
     const uint8_t command[3] = {b0, b1, b2};
-    Send(g_driver.UsbInterface, command, 3);
+    Send(g_driver.DeviceFile, command, 3);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "frame.h"
 #include "kt705drv.h"
 #include "sim_scanner.h"
+#include "transport.h"
 
 namespace kt705drv {
 
@@ -33,7 +34,10 @@ class DriverTest : public testing::Test {
     }
     void TearDown() override {
         _01_drv_13();
+        UsbCloseDevice();  // also a device opened without the open, as the transport tests do
         g_allocate_zeroed = saved_allocator_;
+        // The scanner's own check of every frame the test had the driver take.
+        EXPECT_EQ(sim().DarkFrames(), 0) << "frames started with the lights off or too early";
     }
 
     static sim::Scanner& sim() { return sim::Scanner::Get(); }

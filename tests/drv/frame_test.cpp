@@ -186,6 +186,27 @@ TEST_F(Grab, BrightnessStepForDimFlatPictures) {
     g_driver.FrameBuffer = nullptr;
 }
 
+TEST_F(Grab, BrightnessStepShowsInTheSensorsPicture) {
+    // The empty grey sensor is dim and flat: each grab raises register 0x10 by one, and the
+    // sensor's next picture is brighter for it.
+    Open();
+    double previous = 0;
+    for (int grab = 1; grab <= 4; ++grab) {
+        SCOPED_TRACE(grab);
+        ASSERT_EQ(_01_drv_4(500), 1);
+        EXPECT_EQ(sim().Register(0x10), 100 + grab);
+        const Bytes raw = sim().LastFrame();
+        double sum = 0;
+        for (int r = 140; r < 340; ++r) {
+            for (int c = 220; c < 420; ++c) sum += raw[r * kRawWidth + c];
+        }
+        if (grab > 1) {
+            EXPECT_GT(sum / 40000, previous + 1);
+        }
+        previous = sum / 40000;
+    }
+}
+
 TEST_F(Grab, VectorKernelsChangeNoByteOfTheImage) {
     if (!avx2::Available()) GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 random(13);

@@ -286,6 +286,26 @@ TEST_F(DriverOpen, CalibratesOnceAndOnlyOnTheEmptySensor) {
     EXPECT_EQ(Bytes(g_driver.GainMap, g_driver.GainMap + gains.size()), gains);
 }
 
+TEST_F(DriverOpen, FirstOpenTakesItsReferencePicturesWithTheLightsOn) {
+    const std::vector<Bytes> frame = {{0x00, 0x07, 0x07}, {0x00, 0x0A}, {0x00, 0x07, 0x00}};
+    std::vector<Bytes> calibration = {{0x00, 0x06}, {0x00, 0x07, 0x07}};
+    for (int i = 0; i < sim::kCalibrationFrames; ++i) {
+        calibration.insert(calibration.end(), frame.begin(), frame.end());
+    }
+    calibration.push_back({0x00, 0x07, 0x00});
+    const std::vector<Bytes> no_calibration = {{0x00, 0x06}, {0x00, 0x07, 0x00}};
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first open" : "later open");
+        ASSERT_EQ(_01_drv_12(nullptr), 0);
+        const std::vector<Bytes> commands = NewCommands();
+        const auto version = std::find(commands.begin(), commands.end(), Bytes{0x00, 0x06});
+        const std::vector<Bytes> after_setup(version, commands.end());
+        EXPECT_EQ(after_setup, first ? calibration : no_calibration);
+        _01_drv_13();
+        ForgetCommands();
+    }
+}
+
 TEST_F(DriverOpen, ReferencePictureWithoutItsFrameFailsTheOpen) {
     sim().DropFramesFrom(3);  // the fourth frame, the one the reference keeps, never comes
     EXPECT_EQ(_01_drv_12(nullptr), -1);
@@ -314,6 +334,64 @@ TEST_F(DriverOpen, NoCropBufferFailsCalibrationAndGrab) {
     EXPECT_EQ(_01_drv_4(500), 0);
     EXPECT_EQ(FrameBuffer(), Bytes(kImageWidth * kImageHeight, 9));
     EXPECT_TRUE(NewCommands().empty());
+}
+
+// Counts the driver's allocations and makes the one numbered `g_fail_at` (from 1) fail.
+int g_allocations = 0;
+int g_fail_at = 0;
+void* CountedAllocation(size_t bytes) {
+    return ++g_allocations == g_fail_at ? nullptr : std::calloc(bytes, 1);
+}
+
+TEST_F(DriverOpen, EveryFailedAllocationLeavesItClosedAndTheNextOpenCalibrates) {
+    // With spans of 256 the resampling is a copy; with 300 it allocates its tables too.
+    for (uint16_t span : {256, 300}) {
+        SCOPED_TRACE(testing::Message() << "span " << span);
+        const sim::Record record = Record(span, span, 192, 112, 0);
+        auto fresh_process = [&] {
+            _01_drv_13();
+            std::memset(&g_driver, 0, sizeof g_driver);
+            sim().Reset();
+            sim().SetRecord(record);
+        };
+        fresh_process();
+        g_allocate_zeroed = CountedAllocation;
+        g_allocations = 0;
+        g_fail_at = 0;
+        ASSERT_EQ(_01_drv_12(nullptr), 0);
+        const int points = g_allocations;
+        ASSERT_GE(points, span == 256 ? 3 : 6);  // frame buffer, two crop buffers, the tables
+
+        for (int point = 1; point <= points; ++point) {
+            SCOPED_TRACE(testing::Message() << "allocation " << point << " of " << points);
+            fresh_process();
+            g_allocations = 0;
+            g_fail_at = point;
+            if (_01_drv_12(nullptr) == 0) {
+                // Only the first reference picture may go missing: the second is the one kept.
+                EXPECT_TRUE(sim().InUse());
+                EXPECT_EQ(g_driver.CalibratedFlag, 1);
+                EXPECT_EQ(g_driver.OpenFlag, 1);
+                continue;
+            }
+            EXPECT_FALSE(sim().InUse());
+            EXPECT_FALSE(sim().ReadQueued());
+            EXPECT_EQ(sim().Lights(), 0);
+            EXPECT_EQ(g_driver.FrameBuffer, nullptr);
+            EXPECT_EQ(g_driver.DeviceFile, nullptr);
+            EXPECT_EQ(g_driver.OpenFlag, 0);
+            EXPECT_EQ(g_driver.CalibratedFlag, 0);
+
+            // The caller closes after a failed open and opens again: this one calibrates.
+            _01_drv_13();
+            g_fail_at = 0;
+            const int frames = sim().FramesSent();
+            ASSERT_EQ(_01_drv_12(nullptr), 0);
+            EXPECT_EQ(sim().FramesSent(), frames + sim::kCalibrationFrames);
+            EXPECT_EQ(g_driver.CalibratedFlag, 1);
+            EXPECT_NE(g_driver.GainMap[kImageWidth * kImageHeight / 2], 0);
+        }
+    }
 }
 
 }  // namespace

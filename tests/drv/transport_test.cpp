@@ -150,7 +150,6 @@ TEST_F(Transport, OpenFailsWithoutScannerAndKeepsAnOpenOne) {
     sim().SetPresent(false);
     EXPECT_EQ(UsbOpenDevice(), 0);
     EXPECT_EQ(g_driver.DeviceFile, nullptr);
-    EXPECT_EQ(g_driver.UsbInterface, nullptr);
 }
 
 }  // namespace

@@ -21,7 +21,11 @@ class Scenario : public testing::Test {
         _01_drv_13();
         std::memset(&kt705drv::g_driver, 0, sizeof kt705drv::g_driver);
     }
-    void TearDown() override { _01_drv_13(); }
+    void TearDown() override {
+        _01_drv_13();
+        EXPECT_EQ(sim::Scanner::Get().DarkFrames(), 0)
+            << "frames started with the lights off or too early";
+    }
 
     // Selects the scenario and opens as a new process would; returns the open's result.
     int Start(const std::string& scenario) {

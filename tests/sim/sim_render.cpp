@@ -1,5 +1,6 @@
 // The simulated sensor's picture: an evenly lit surface that darkens toward the frame's edges,
-// a finger as an elliptic pad of ridges, and the Bayer mosaic of the colour sensor.
+// a finger as an elliptic pad of ridges, the Bayer mosaic of the colour sensor, and how bright
+// the sensor's setting makes it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -54,6 +55,29 @@ struct Pad {
 
 }  // namespace
 
+double Scanner::ExposureLocked() const {
+    // The setting the record gives is the one the scene is drawn for; the registers scale it. The
+    // grey sensor's level is register 0x10. The colour sensor's is a 16-bit value: its high byte
+    // is half of sensor register 0x09, its low byte sensor register 0x35; low-speed mode makes
+    // each unit of it six times as long.
+    const uint8_t kind = eeprom_[22];
+    const uint8_t record_low = eeprom_[16];
+    const uint8_t record_high = eeprom_[19];
+    if (kind == 0) {
+        if (!registers_written_[0x10] || record_high == 0) return 1.0;
+        return static_cast<double>(registers_[0x10]) / record_high;
+    }
+    if (kind == 3) {
+        const double high =
+            sensor_registers_written_[0x09] ? sensor_registers_[0x09] / 2.0 : record_high;
+        const double low = sensor_registers_written_[0x35] ? sensor_registers_[0x35] : record_low;
+        const double record_level = 256.0 * record_high + record_low;
+        if (record_level == 0) return 1.0;
+        return (256.0 * high + low) * (low_speed_ ? 6 : 1) / record_level;
+    }
+    return 1.0;
+}
+
 void Scanner::RenderFrame(int index, uint8_t* raw) const {
     if (source_) {
         source_(index, raw);
@@ -71,6 +95,7 @@ void Scanner::RenderFrame(int index, uint8_t* raw) const {
     const double centre_y = WordAt(eeprom_, 14) + span_h / 2 - (kind == 3 ? 10 : 0);
     const double scale_x = span_w / 256;
     const double scale_y = span_h / 256;
+    const double exposure = ExposureLocked();
 
     std::vector<Pad> pads;
     const Scene& s = scene_;
@@ -84,7 +109,7 @@ void Scanner::RenderFrame(int index, uint8_t* raw) const {
 
     for (int y = 0; y < kRawHeight; ++y) {
         for (int x = 0; x < kRawWidth; ++x) {
-            double value = Surface(x, y);
+            double value = Surface(x, y) * exposure;
             for (const Pad& pad : pads) value *= 1.0 - pad.Shade(x, y);
             if (kind == 3) {
                 // Red where row is even and column odd, blue where row is odd and column even.

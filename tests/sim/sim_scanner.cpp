@@ -139,8 +139,12 @@ void Scanner::ResetLocked() {
     commands_.clear();
     registers_.fill(0);
     sensor_registers_.fill(0);
+    registers_written_.reset();
+    sensor_registers_written_.reset();
     pending_sensor_register_ = -1;
     lights_ = 0;
+    dark_frames_ = 0;
+    frame_out_.clear();
     low_speed_ = false;
     frames_sent_ = 0;
     opens_ = 0;
@@ -318,6 +322,16 @@ int Scanner::FramesSent() const {
     return frames_sent_;
 }
 
+int Scanner::DarkFrames() const {
+    std::lock_guard lock(mutex_);
+    return dark_frames_;
+}
+
+Bytes Scanner::LastFrame() const {
+    std::lock_guard lock(mutex_);
+    return frame_out_;
+}
+
 int Scanner::Opens() const {
     std::lock_guard lock(mutex_);
     return opens_;
@@ -351,6 +365,14 @@ void Scanner::Detach(int connection) {
     if (connection != connection_) return;
     connection_ = 0;
     request_ = Request{};
+    DropRepliesLocked();
+}
+
+// Replies that no read collected are lost with the connection: the next one must not take them
+// for its own.
+void Scanner::DropRepliesLocked() {
+    replies_.clear();
+    pending_sensor_register_ = -1;
 }
 
 bool Scanner::LiveLocked(int connection) const {
@@ -361,6 +383,7 @@ void Scanner::UnplugLocked() {
     present_ = false;
     connection_ = 0;
     if (request_.exists && !request_.done) request_.failed = true;
+    DropRepliesLocked();
     changed_.notify_all();
 }
 
@@ -381,11 +404,15 @@ void Scanner::Command(const uint8_t* b, uint32_t length) {
             CompleteQueuedLocked();
         }
     } else if (length == 2 && b[0] == 0x00 && b[1] == 0x0A) {
-        SendFrameLocked();
+        const auto now = std::chrono::steady_clock::now();
+        SendFrameLocked(lights_ == 0 || now - lit_since_ < kLightsSettle);
     } else if (length == 3 && b[0] == 0x00 && b[1] == 0x07) {
+        // Lights already on stay lit since they came on.
+        if (lights_ == 0 && b[2] != 0) lit_since_ = std::chrono::steady_clock::now();
         lights_ = b[2];
     } else if (length == 3 && b[0] == 0x21) {
         registers_[b[1]] = b[2];
+        registers_written_.set(b[1]);
     } else if (length == 3 && b[0] == 0x51) {
         const int address = (b[1] << 8 | b[2]) - 0x1C00;
         if (address >= 0 && address < kEepromBytes) replies_.push_back(Bytes{eeprom_[address]});
@@ -394,6 +421,7 @@ void Scanner::Command(const uint8_t* b, uint32_t length) {
         if (b[1] == 0x80 && pending_sensor_register_ >= 0) {
             sensor_registers_[pending_sensor_register_] =
                 static_cast<uint16_t>(pending_high_ << 8 | b[2]);
+            sensor_registers_written_.set(pending_sensor_register_);
             pending_sensor_register_ = -1;
         } else {
             pending_sensor_register_ = b[1];
@@ -404,7 +432,9 @@ void Scanner::Command(const uint8_t* b, uint32_t length) {
     }
 }
 
-void Scanner::SendFrameLocked() {
+void Scanner::SendFrameLocked(bool dark) {
+    // Counted also when the frame is then lost: the fault is the request's.
+    if (dark) ++dark_frames_;
     if (drop_next_ != 0) {
         if (drop_next_ > 0) --drop_next_;
         return;
@@ -412,6 +442,10 @@ void Scanner::SendFrameLocked() {
     if (drop_from_ >= 0 && frames_sent_ >= drop_from_) return;
     frame_out_.resize(kRawFrameBytes);
     RenderFrame(frames_sent_, frame_out_.data());
+    if (dark) {
+        // Without light the sensor sees only its own faint noise.
+        for (uint8_t& value : frame_out_) value = static_cast<uint8_t>(value / 16);
+    }
     ++frames_sent_;
     // A frame that no read is waiting for is lost, as on the wire.
     if (request_.exists && !request_.done && !request_.failed && request_.pipe == kFramePipe) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <bitset>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -24,6 +26,9 @@ inline constexpr int kRecordBytes = 48;
 inline constexpr int kEepromBytes = 512;
 // Frames the first open of a process reads for its calibration.
 inline constexpr int kCalibrationFrames = 4;
+// How long the lights must be on before a frame is started; a frame started sooner, or with the
+// lights off, comes out dark.
+inline constexpr std::chrono::milliseconds kLightsSettle{35};
 
 using Record = std::array<uint8_t, kRecordBytes>;
 using Bytes = std::vector<uint8_t>;
@@ -74,7 +79,8 @@ class KT705SIM_API Scanner {
     // Every frame from this function of the frame index instead of the scene. It runs while the
     // scanner is locked and must not call the scanner itself.
     void SetFrameSource(std::function<void(int index, uint8_t* raw)> source);
-    // The frame the scene shows at a given index, as the sensor delivers it.
+    // The frame the scene shows at a given index, as the sensor delivers it at its present
+    // setting (lit, and started in time).
     void RenderFrame(int index, uint8_t* raw) const;
 
     // Faults.
@@ -91,6 +97,9 @@ class KT705SIM_API Scanner {
     uint8_t Lights() const;
     bool LowSpeed() const;
     int FramesSent() const;
+    // Frames started with the lights off or less than kLightsSettle after they came on.
+    int DarkFrames() const;
+    Bytes LastFrame() const;  // the last frame sent, as it left the scanner
     int Opens() const;
     bool ReadQueued() const;              // a queued read still exists
     int CommandsBeforeLastQueue() const;  // commands received when the last read was queued
@@ -115,7 +124,9 @@ class KT705SIM_API Scanner {
     bool SelectLocked(const std::string& scenario);
     void LoadEnvironment();
     void Command(const uint8_t* data, uint32_t length);
-    void SendFrameLocked();
+    void SendFrameLocked(bool dark);
+    double ExposureLocked() const;
+    void DropRepliesLocked();
     void CompleteQueuedLocked();
     void UnplugLocked();
     bool LiveLocked(int connection) const;
@@ -139,9 +150,14 @@ class KT705SIM_API Scanner {
     std::vector<Bytes> commands_;
     std::array<uint8_t, 256> registers_{};
     std::array<uint16_t, 256> sensor_registers_{};
+    // Which registers were written since the reset; the others hold the record's setting.
+    std::bitset<256> registers_written_;
+    std::bitset<256> sensor_registers_written_;
     int pending_sensor_register_ = -1;
     uint8_t pending_high_ = 0;
     uint8_t lights_ = 0;
+    std::chrono::steady_clock::time_point lit_since_{};
+    int dark_frames_ = 0;
     bool low_speed_ = false;
     int frames_sent_ = 0;
     int opens_ = 0;
