@@ -69,21 +69,26 @@ struct ParsedValue {
     std::string comment;  // an inline comment, trimmed, or empty
 };
 
-// A value that spans lines: `body` is the rest of the line after the opening quote, then
-// whole raw lines follow until `find_close` finds the closing quote. Line breaks inside the
-// value are the file's own, so a value holding CR LF reads back with it.
-template <typename FindClose>
-bool ReadSpanning(std::string_view body, size_t close_size, FindClose find_close,
-                  const std::vector<std::string_view>& lines, size_t& index, ParsedValue& out) {
+// What follows a quoted value's closing quotes: an inline comment, or nothing kept.
+void TakeTrailingComment(std::string_view rest, ParsedValue& out) {
+    rest = Trim(rest);
+    if (IsCommentStart(rest)) out.comment.assign(rest);
+}
+
+// A value in three double quotes: `body` is the rest of the line after the opening quotes,
+// then whole raw lines follow until the closing quotes. Line breaks inside the value are the
+// file's own, so a value holding CR LF reads back with it.
+bool ReadTripleQuoted(std::string_view body, const std::vector<std::string_view>& lines,
+                      size_t& index, ParsedValue& out) {
     std::string_view rest;
-    size_t close = find_close(body);
+    size_t close = FindTripleClose(body);
     if (close != std::string_view::npos) {
         out.value.assign(body.substr(0, close));
-        rest = body.substr(close + close_size);
+        rest = body.substr(close + kTriple.size());
     } else {
         size_t j = index + 1;
         for (; j < lines.size(); ++j) {
-            if (find_close(lines[j]) != std::string_view::npos) break;
+            if (FindTripleClose(lines[j]) != std::string_view::npos) break;
         }
         if (j == lines.size()) return false;
         out.value.assign(body);
@@ -91,36 +96,33 @@ bool ReadSpanning(std::string_view body, size_t close_size, FindClose find_close
             out.value += '\n';
             out.value += lines[k];
         }
-        close = find_close(lines[j]);
+        close = FindTripleClose(lines[j]);
         out.value += '\n';
         out.value += lines[j].substr(0, close);
-        rest = lines[j].substr(close + close_size);
+        rest = lines[j].substr(close + kTriple.size());
         index = j;
     }
     out.quoted = true;
-    rest = Trim(rest);
-    if (IsCommentStart(rest)) out.comment.assign(rest);
+    TakeTrailingComment(rest, out);
     return true;
 }
-
-size_t FindBackquote(std::string_view s) { return s.find('`'); }
 
 // The value after a key's delimiter; `raw` is the rest of the raw line. May consume the
 // following lines of a spanning value (advancing `index`); false when it never closes.
 bool ParseValue(std::string_view raw, const std::vector<std::string_view>& lines, size_t& index,
                 ParsedValue& out) {
     std::string_view v = TrimLeft(raw);
-    if (v.substr(0, 3) == kTriple) {
-        return ReadSpanning(v.substr(3), 3, FindTripleClose, lines, index, out);
-    }
+    if (v.substr(0, 3) == kTriple) return ReadTripleQuoted(v.substr(3), lines, index, out);
     if (!v.empty() && v[0] == '`') {
-        size_t probe = index;
-        if (ReadSpanning(v.substr(1), 1, FindBackquote, lines, probe, out)) {
-            index = probe;
+        // Closed only on its own line, so a stray backquote in a hand-edited file cannot
+        // swallow the keys after it; unclosed, it is part of a plain value.
+        size_t close = v.find('`', 1);
+        if (close != std::string_view::npos) {
+            out.value.assign(v.substr(1, close - 1));
+            out.quoted = true;
+            TakeTrailingComment(v.substr(close + 1), out);
             return true;
         }
-        // No closing backquote anywhere: the backquote is part of a plain value.
-        out = ParsedValue{};
     }
     std::string_view t = TrimRight(v);
     auto surrounded = [](std::string_view s) {
@@ -179,22 +181,14 @@ std::string StandardForm(std::string_view value) {
 }
 
 bool ReadsBackAs(const std::string& form, std::string_view value, bool quoted) {
-    // Alone, and before a line that holds a backquote: a form that opens a backquote it never
-    // closes reads back only while no later line of the file holds one, and would otherwise
-    // swallow the keys after it.
-    for (std::string_view next : {std::string_view(), std::string_view("z = `\r\n")}) {
-        IniFile probe;
-        if (!probe.Parse("k = " + form + "\r\n" + std::string(next))) return false;
-        const IniSection& leading = probe.Leading();
-        if (leading.keys.size() != (next.empty() ? 1u : 2u) || !probe.Sections().empty()) {
-            return false;
-        }
-        const IniKey& key = leading.keys[0];
-        if (key.name != "k" || key.value != value || !key.comments.empty()) return false;
-        // Whether references expand matters only where the value could hold one.
-        if (key.quoted != quoted && value.find("%(") != std::string_view::npos) return false;
-    }
-    return true;
+    IniFile probe;
+    if (!probe.Parse("k = " + form + "\r\n")) return false;
+    const IniSection& leading = probe.Leading();
+    if (leading.keys.size() != 1 || !probe.Sections().empty()) return false;
+    const IniKey& key = leading.keys[0];
+    if (key.name != "k" || key.value != value || !key.comments.empty()) return false;
+    // Whether references expand matters only where the value could hold one.
+    return key.quoted == quoted || value.find("%(") == std::string_view::npos;
 }
 
 size_t DisplayLength(std::string_view s) {

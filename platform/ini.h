@@ -29,7 +29,7 @@ struct IniSection {
 class IniFile {
   public:
     // False with a reason for malformed text: a line that is neither comment, section nor
-    // key, a "[" without "]", or a quoted value whose closing quotes never come.
+    // key, a "[" without "]", or a value opened with three double quotes that never closes.
     bool Parse(std::string_view text, std::string* error = nullptr);
     // Parse() of a whole file; false also when it cannot be read.
     bool Load(const std::string& path, std::string* error = nullptr);
