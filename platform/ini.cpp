@@ -384,6 +384,9 @@ std::string IniFile::Expand(const IniSection& section, const IniKey& key) const 
                 next.append(value, pos, std::string::npos);
                 return next;
             }
+            if (next.size() + (open - pos) + target->value.size() > kIniExpandedLimit) {
+                return value;
+            }
             next.append(value, pos, open - pos);
             next += target->value;
             pos = close + 2;

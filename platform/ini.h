@@ -2,6 +2,7 @@
 // references between keys, and the quoting that lets every stored value read back unchanged.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ struct IniSection {
     const IniKey* Find(std::string_view key) const;
     IniKey* Find(std::string_view key);
 };
+
+// The longest a value grows by its references: far above any real setting, and small enough
+// that a key doubling itself in every round reads in no time. A round that would pass it is
+// not taken, and the value reads as it stood.
+inline constexpr size_t kIniExpandedLimit = 64 * 1024;
 
 class IniFile {
   public:
