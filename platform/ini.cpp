@@ -3,6 +3,8 @@
 #include "ini.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 
 #include "files.h"
 
@@ -157,10 +159,27 @@ IniSection& SectionFor(std::vector<IniSection>& sections, std::string_view name)
     return sections.back();
 }
 
-void AddKey(IniSection& section, std::string_view name, ParsedValue&& parsed,
-            std::vector<std::string>& comments) {
+// Where each name of a file being read stands, so that a file of many sections or keys reads in
+// linear time. The names are views into the text being read.
+class Positions {
+  public:
+    // The item of that name, appended after the others when it is missing.
+    template <typename Item>
+    Item& FindOrAppend(std::vector<Item>& items, std::string_view name) {
+        auto [at, added] = at_.try_emplace(name, items.size());
+        if (added) {
+            items.emplace_back();
+            items.back().name.assign(name);
+        }
+        return items[at->second];
+    }
+
+  private:
+    std::unordered_map<std::string_view, size_t> at_;
+};
+
+void AddKey(IniKey& key, ParsedValue&& parsed, std::vector<std::string>& comments) {
     if (!parsed.comment.empty()) comments.push_back(std::move(parsed.comment));
-    IniKey& key = KeyFor(section, name);
     // A key given twice keeps its first place and the later value; both comments survive.
     key.value = std::move(parsed.value);
     key.quoted = parsed.quoted;
@@ -270,6 +289,9 @@ bool IniFile::Parse(std::string_view text, std::string* error) {
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     const std::vector<std::string_view> lines = SplitLines(text);
     IniSection* current = &leading_;
+    Positions section_positions;
+    std::deque<Positions> key_positions(1);  // the leading keys', then one per section
+    Positions* current_keys = &key_positions.front();
     std::vector<std::string> comments;  // waiting for the next key or header
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view raw = lines[i];
@@ -284,7 +306,10 @@ bool IniFile::Parse(std::string_view text, std::string* error) {
             if (close == std::string_view::npos) return fail(i, "section header without ']'");
             std::string_view rest = Trim(line.substr(close + 1));
             if (IsCommentStart(rest)) comments.emplace_back(rest);
-            current = &SectionFor(sections_, line.substr(1, close - 1));
+            const size_t known = sections_.size();
+            current = &section_positions.FindOrAppend(sections_, line.substr(1, close - 1));
+            if (sections_.size() > known) key_positions.emplace_back();
+            current_keys = &key_positions[1 + static_cast<size_t>(current - sections_.data())];
             current->comments.insert(current->comments.end(), comments.begin(), comments.end());
             comments.clear();
             continue;
@@ -297,7 +322,7 @@ bool IniFile::Parse(std::string_view text, std::string* error) {
         if (!ParseValue(raw.substr(value_start), lines, i, parsed)) {
             return fail(i, "quoted value never closed");
         }
-        AddKey(*current, name, std::move(parsed), comments);
+        AddKey(current_keys->FindOrAppend(current->keys, name), std::move(parsed), comments);
     }
     return true;
 }
@@ -357,21 +382,25 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 std::string IniFile::Expand(const IniSection& section, const IniKey& key) const {
     std::string value = key.value;
     if (key.quoted) return value;
-    auto lookup = [&](const std::string& name) -> const IniKey* {
-        if (name != key.name) {
-            if (const IniKey* k = section.Find(name)) return k;
-        }
-        if (&section == &leading_ && name == key.name) return nullptr;
-        return leading_.Find(name);
+    // Each name is looked up once, so a value of many references costs no search per reference.
+    std::unordered_map<std::string, const IniKey*> found;
+    auto lookup = [&](std::string name) -> const IniKey* {
+        auto [at, added] = found.try_emplace(std::move(name), nullptr);
+        if (!added) return at->second;
+        const std::string& n = at->first;
+        const IniKey* k = n != key.name ? section.Find(n) : nullptr;
+        if (k == nullptr && !(&section == &leading_ && n == key.name)) k = leading_.Find(n);
+        return at->second = k;
     };
     for (int round = 0; round < kMaxExpansions; ++round) {
         std::string next;
         bool replaced = false;
         size_t pos = 0;
+        size_t close = 0;  // the first ")" after the latest "%(": the next one's too, when before
         while (true) {
             size_t open = value.find("%(", pos);
             if (open == std::string::npos) break;
-            size_t close = value.find(')', open + 2);
+            if (close < open + 2) close = value.find(')', open + 2);
             if (close == std::string::npos) break;
             if (close + 1 >= value.size() || value[close + 1] != 's') {
                 next.append(value, pos, open + 2 - pos);
