@@ -1,6 +1,7 @@
-// The INI reader and writer on any bytes: read as a file, whatever loads saves so that it reads
-// the same and a second save changes nothing; taken as a value, whatever the writer accepts
-// reads back equal, and only a value that no quoting holds is refused.
+// The INI reader and writer on any bytes. Read as a file: a value spans lines only in three
+// double quotes, and whatever loads saves so that it reads the same and a second save changes
+// nothing. Taken as a value: whatever the writer accepts reads back equal, and only a value that
+// no quoting holds is refused.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,8 +35,14 @@ void ExpectSameKeys(const IniFile& a, const IniFile& b, const IniSection& x, con
 void ReadAsFile(std::string_view text) {
     IniFile ini;
     if (!ini.Parse(text)) return;
+    // Each line stands alone: only three double quotes let a value span lines.
+    const bool spanning = text.find("\"\"\"") != std::string_view::npos;
+    for (const auto& key : ini.Leading().keys) {
+        FUZZ_CHECK(spanning || key.value.find('\n') == std::string::npos);
+    }
     for (const IniSection& section : ini.Sections()) {
         for (const auto& key : section.keys) {
+            FUZZ_CHECK(spanning || key.value.find('\n') == std::string::npos);
             // However the references nest, a value stays near the limit.
             FUZZ_CHECK(ini.Value(section.name, key.name).size() <=
                        2 * vantrel::kIniExpandedLimit + key.value.size());
