@@ -3,6 +3,8 @@
 #include "ini.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 
 #include "files.h"
 
@@ -69,21 +71,26 @@ struct ParsedValue {
     std::string comment;  // an inline comment, trimmed, or empty
 };
 
-// A value that spans lines: `body` is the rest of the line after the opening quote, then
-// whole raw lines follow until `find_close` finds the closing quote. Line breaks inside the
-// value are the file's own, so a value holding CR LF reads back with it.
-template <typename FindClose>
-bool ReadSpanning(std::string_view body, size_t close_size, FindClose find_close,
-                  const std::vector<std::string_view>& lines, size_t& index, ParsedValue& out) {
+// What follows a quoted value's closing quotes: an inline comment, or nothing kept.
+void TakeTrailingComment(std::string_view rest, ParsedValue& out) {
+    rest = Trim(rest);
+    if (IsCommentStart(rest)) out.comment.assign(rest);
+}
+
+// A value in three double quotes: `body` is the rest of the line after the opening quotes,
+// then whole raw lines follow until the closing quotes. Line breaks inside the value are the
+// file's own, so a value holding CR LF reads back with it.
+bool ReadTripleQuoted(std::string_view body, const std::vector<std::string_view>& lines,
+                      size_t& index, ParsedValue& out) {
     std::string_view rest;
-    size_t close = find_close(body);
+    size_t close = FindTripleClose(body);
     if (close != std::string_view::npos) {
         out.value.assign(body.substr(0, close));
-        rest = body.substr(close + close_size);
+        rest = body.substr(close + kTriple.size());
     } else {
         size_t j = index + 1;
         for (; j < lines.size(); ++j) {
-            if (find_close(lines[j]) != std::string_view::npos) break;
+            if (FindTripleClose(lines[j]) != std::string_view::npos) break;
         }
         if (j == lines.size()) return false;
         out.value.assign(body);
@@ -91,36 +98,33 @@ bool ReadSpanning(std::string_view body, size_t close_size, FindClose find_close
             out.value += '\n';
             out.value += lines[k];
         }
-        close = find_close(lines[j]);
+        close = FindTripleClose(lines[j]);
         out.value += '\n';
         out.value += lines[j].substr(0, close);
-        rest = lines[j].substr(close + close_size);
+        rest = lines[j].substr(close + kTriple.size());
         index = j;
     }
     out.quoted = true;
-    rest = Trim(rest);
-    if (IsCommentStart(rest)) out.comment.assign(rest);
+    TakeTrailingComment(rest, out);
     return true;
 }
-
-size_t FindBackquote(std::string_view s) { return s.find('`'); }
 
 // The value after a key's delimiter; `raw` is the rest of the raw line. May consume the
 // following lines of a spanning value (advancing `index`); false when it never closes.
 bool ParseValue(std::string_view raw, const std::vector<std::string_view>& lines, size_t& index,
                 ParsedValue& out) {
     std::string_view v = TrimLeft(raw);
-    if (v.substr(0, 3) == kTriple) {
-        return ReadSpanning(v.substr(3), 3, FindTripleClose, lines, index, out);
-    }
+    if (v.substr(0, 3) == kTriple) return ReadTripleQuoted(v.substr(3), lines, index, out);
     if (!v.empty() && v[0] == '`') {
-        size_t probe = index;
-        if (ReadSpanning(v.substr(1), 1, FindBackquote, lines, probe, out)) {
-            index = probe;
+        // Closed only on its own line, so a stray backquote in a hand-edited file cannot
+        // swallow the keys after it; unclosed, it is part of a plain value.
+        size_t close = v.find('`', 1);
+        if (close != std::string_view::npos) {
+            out.value.assign(v.substr(1, close - 1));
+            out.quoted = true;
+            TakeTrailingComment(v.substr(close + 1), out);
             return true;
         }
-        // No closing backquote anywhere: the backquote is part of a plain value.
-        out = ParsedValue{};
     }
     std::string_view t = TrimRight(v);
     auto surrounded = [](std::string_view s) {
@@ -155,10 +159,27 @@ IniSection& SectionFor(std::vector<IniSection>& sections, std::string_view name)
     return sections.back();
 }
 
-void AddKey(IniSection& section, std::string_view name, ParsedValue&& parsed,
-            std::vector<std::string>& comments) {
+// Where each name of a file being read stands, so that a file of many sections or keys reads in
+// linear time. The names are views into the text being read.
+class Positions {
+  public:
+    // The item of that name, appended after the others when it is missing.
+    template <typename Item>
+    Item& FindOrAppend(std::vector<Item>& items, std::string_view name) {
+        auto [at, added] = at_.try_emplace(name, items.size());
+        if (added) {
+            items.emplace_back();
+            items.back().name.assign(name);
+        }
+        return items[at->second];
+    }
+
+  private:
+    std::unordered_map<std::string_view, size_t> at_;
+};
+
+void AddKey(IniKey& key, ParsedValue&& parsed, std::vector<std::string>& comments) {
     if (!parsed.comment.empty()) comments.push_back(std::move(parsed.comment));
-    IniKey& key = KeyFor(section, name);
     // A key given twice keeps its first place and the later value; both comments survive.
     key.value = std::move(parsed.value);
     key.quoted = parsed.quoted;
@@ -179,22 +200,14 @@ std::string StandardForm(std::string_view value) {
 }
 
 bool ReadsBackAs(const std::string& form, std::string_view value, bool quoted) {
-    // Alone, and before a line that holds a backquote: a form that opens a backquote it never
-    // closes reads back only while no later line of the file holds one, and would otherwise
-    // swallow the keys after it.
-    for (std::string_view next : {std::string_view(), std::string_view("z = `\r\n")}) {
-        IniFile probe;
-        if (!probe.Parse("k = " + form + "\r\n" + std::string(next))) return false;
-        const IniSection& leading = probe.Leading();
-        if (leading.keys.size() != (next.empty() ? 1u : 2u) || !probe.Sections().empty()) {
-            return false;
-        }
-        const IniKey& key = leading.keys[0];
-        if (key.name != "k" || key.value != value || !key.comments.empty()) return false;
-        // Whether references expand matters only where the value could hold one.
-        if (key.quoted != quoted && value.find("%(") != std::string_view::npos) return false;
-    }
-    return true;
+    IniFile probe;
+    if (!probe.Parse("k = " + form + "\r\n")) return false;
+    const IniSection& leading = probe.Leading();
+    if (leading.keys.size() != 1 || !probe.Sections().empty()) return false;
+    const IniKey& key = leading.keys[0];
+    if (key.name != "k" || key.value != value || !key.comments.empty()) return false;
+    // Whether references expand matters only where the value could hold one.
+    return key.quoted == quoted || value.find("%(") == std::string_view::npos;
 }
 
 size_t DisplayLength(std::string_view s) {
@@ -276,6 +289,9 @@ bool IniFile::Parse(std::string_view text, std::string* error) {
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     const std::vector<std::string_view> lines = SplitLines(text);
     IniSection* current = &leading_;
+    Positions section_positions;
+    std::deque<Positions> key_positions(1);  // the leading keys', then one per section
+    Positions* current_keys = &key_positions.front();
     std::vector<std::string> comments;  // waiting for the next key or header
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view raw = lines[i];
@@ -290,7 +306,10 @@ bool IniFile::Parse(std::string_view text, std::string* error) {
             if (close == std::string_view::npos) return fail(i, "section header without ']'");
             std::string_view rest = Trim(line.substr(close + 1));
             if (IsCommentStart(rest)) comments.emplace_back(rest);
-            current = &SectionFor(sections_, line.substr(1, close - 1));
+            const size_t known = sections_.size();
+            current = &section_positions.FindOrAppend(sections_, line.substr(1, close - 1));
+            if (sections_.size() > known) key_positions.emplace_back();
+            current_keys = &key_positions[1 + static_cast<size_t>(current - sections_.data())];
             current->comments.insert(current->comments.end(), comments.begin(), comments.end());
             comments.clear();
             continue;
@@ -303,7 +322,7 @@ bool IniFile::Parse(std::string_view text, std::string* error) {
         if (!ParseValue(raw.substr(value_start), lines, i, parsed)) {
             return fail(i, "quoted value never closed");
         }
-        AddKey(*current, name, std::move(parsed), comments);
+        AddKey(current_keys->FindOrAppend(current->keys, name), std::move(parsed), comments);
     }
     return true;
 }
@@ -363,21 +382,25 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 std::string IniFile::Expand(const IniSection& section, const IniKey& key) const {
     std::string value = key.value;
     if (key.quoted) return value;
-    auto lookup = [&](const std::string& name) -> const IniKey* {
-        if (name != key.name) {
-            if (const IniKey* k = section.Find(name)) return k;
-        }
-        if (&section == &leading_ && name == key.name) return nullptr;
-        return leading_.Find(name);
+    // Each name is looked up once, so a value of many references costs no search per reference.
+    std::unordered_map<std::string, const IniKey*> found;
+    auto lookup = [&](std::string name) -> const IniKey* {
+        auto [at, added] = found.try_emplace(std::move(name), nullptr);
+        if (!added) return at->second;
+        const std::string& n = at->first;
+        const IniKey* k = n != key.name ? section.Find(n) : nullptr;
+        if (k == nullptr && !(&section == &leading_ && n == key.name)) k = leading_.Find(n);
+        return at->second = k;
     };
     for (int round = 0; round < kMaxExpansions; ++round) {
         std::string next;
         bool replaced = false;
         size_t pos = 0;
+        size_t close = 0;  // the first ")" after the latest "%(": the next one's too, when before
         while (true) {
             size_t open = value.find("%(", pos);
             if (open == std::string::npos) break;
-            size_t close = value.find(')', open + 2);
+            if (close < open + 2) close = value.find(')', open + 2);
             if (close == std::string::npos) break;
             if (close + 1 >= value.size() || value[close + 1] != 's') {
                 next.append(value, pos, open + 2 - pos);
@@ -389,6 +412,9 @@ std::string IniFile::Expand(const IniSection& section, const IniKey& key) const 
                 // The first reference that cannot be resolved ends the expansion.
                 next.append(value, pos, std::string::npos);
                 return next;
+            }
+            if (next.size() + (open - pos) + target->value.size() > kIniExpandedLimit) {
+                return value;
             }
             next.append(value, pos, open - pos);
             next += target->value;

@@ -2,6 +2,7 @@
 // references between keys, and the quoting that lets every stored value read back unchanged.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,15 @@ struct IniSection {
     IniKey* Find(std::string_view key);
 };
 
+// The longest a value grows by its references: far above any real setting, and small enough
+// that a key doubling itself in every round reads in no time. A round that would pass it is
+// not taken, and the value reads as it stood.
+inline constexpr size_t kIniExpandedLimit = 64 * 1024;
+
 class IniFile {
   public:
     // False with a reason for malformed text: a line that is neither comment, section nor
-    // key, a "[" without "]", or a quoted value whose closing quotes never come.
+    // key, a "[" without "]", or a value opened with three double quotes that never closes.
     bool Parse(std::string_view text, std::string* error = nullptr);
     // Parse() of a whole file; false also when it cannot be read.
     bool Load(const std::string& path, std::string* error = nullptr);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the station and the tests need.
 # Idempotent: it asks apt only for what is missing and prints nothing when all is present.
+# Extra package names given as arguments are installed as well (scripts/fuzz.sh's compiler).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libopencv-dev libusb-1.0-0-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei xvfb xauth imagemagick python3 locales
+  "$@"
 )
 
 missing=()

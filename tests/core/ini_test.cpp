@@ -190,11 +190,10 @@ TEST(IniWrite, ValueForms) {
         {"\"\"\"x", "`\"\"\"x`"},
         {"\"\"x ", "`\"\"x `"},
         {"%(Name)s", "`%(Name)s`"},
-        {"a\"\"\"b\nc", "`a\"\"\"b\nc`"},
         {"'`x'", "\"\"\"'`x'\"\"\""},
         {"\"\"\"`", "'\"\"\"`'"},
-        // Unclosed, a leading backquote would reach for the next line that holds one.
-        {"`\"\"\"x", "'`\"\"\"x'"},
+        // A backquote closed nowhere on its line is part of a plain value.
+        {"`\"\"\"x", "`\"\"\"x"},
         {"`\"\"\" ", "'`\"\"\" '"},
     };
     for (const FormCase& c : cases) {
@@ -226,8 +225,6 @@ TEST(IniWrite, AwkwardValuesReadBackUnchanged) {
         "\"\"\"",
         "\"\"\"x\"\"\"",
         "x\"\"\"",
-        "\"\"\"\n",
-        "a\n\"\"\"\nb",
         "`",
         "``",
         "`x`",
@@ -271,13 +268,22 @@ TEST(IniWrite, AwkwardValuesReadBackUnchanged) {
 }
 
 TEST(IniWrite, ValueWithNoReadableFormIsRefused) {
-    // A line feed, a backquote and three double quotes: no quoting holds them all.
-    IniFile ini;
-    ASSERT_TRUE(ini.Parse("[S]\nk = v\n"));
-    ini.Set("S", "k", "a`b\"\"\"\nc");
-    std::string out = "unchanged";
-    EXPECT_FALSE(ini.Serialize(out));
-    EXPECT_EQ(out, "unchanged");
+    // Only three double quotes carry a line feed, and they end at the value's first run of
+    // three; a backquote closes on its own line.
+    const std::string values[] = {
+        "a`b\"\"\"\nc",
+        "a\"\"\"b\nc",
+        "\"\"\"\n",
+        "a\n\"\"\"\nb",
+    };
+    for (const std::string& v : values) {
+        IniFile ini;
+        ASSERT_TRUE(ini.Parse("[S]\nk = v\n"));
+        ini.Set("S", "k", v);
+        std::string out = "unchanged";
+        EXPECT_FALSE(ini.Serialize(out)) << v;
+        EXPECT_EQ(out, "unchanged") << v;
+    }
 }
 
 TEST(IniWrite, UnquotedReferencesStayReferencesAfterASave) {
@@ -314,14 +320,18 @@ class Tokens {
     uint32_t state_;
 };
 
+// A line feed needs three double quotes around the value, which then may hold a run of three
+// only at its very end.
 bool Unwritable(const std::string& v) {
-    return v.find('\n') != std::string::npos && v.find('`') != std::string::npos &&
-           v.find("\"\"\"") != std::string::npos;
+    const size_t run = v.find("\"\"\"");
+    return v.find('\n') != std::string::npos && run != std::string::npos &&
+           v.find_first_not_of('"', run) != std::string::npos;
 }
 
 TEST(IniWrite, RandomValuesReadBackOrAreRefused) {
-    const std::vector<std::string> alphabet = {"a", " ",  "\t",  "\r", "\n", "\"", "'", "`", "#",
-                                               ";", "%(", "a)s", "\\", "=",  ":",  "[", "]"};
+    const std::vector<std::string> alphabet = {"a",      " ",  "\t", "\r", "\n", "\"",
+                                               "\"\"\"", "'",  "`",  "#",  ";",  "%(",
+                                               "a)s",    "\\", "=",  ":",  "[",  "]"};
     Tokens tokens(7);
     for (int i = 0; i < 20000; ++i) {
         const std::string v = tokens.Make(8, alphabet);

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace sim {
 namespace {
@@ -74,7 +77,14 @@ Record DefaultRecord(uint8_t sensor_kind) {
 }
 
 Scanner& Scanner::Get() {
-    static Scanner* scanner = new Scanner();  // lives until the process ends
+    static Scanner* scanner = [] {
+        auto* made = new Scanner();  // lives until the process ends
+#if defined(__SANITIZE_ADDRESS__)
+        // A program that unloads the driver drops the last pointer to it on purpose.
+        __lsan_ignore_object(made);
+#endif
+        return made;
+    }();
     return *scanner;
 }
 
