@@ -21,8 +21,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
 
-# ctest and the test discovery start every .exe through Wine (Debian keeps it off the PATH).
+# ctest and the test discovery start every .exe through Wine (Debian keeps it off the PATH),
+# headless and quiet, in the build folder's own Wine prefix. scripts/test_windows.sh starts that
+# prefix's server for the whole run; without it each program waits seconds for one of its own.
 find_program(VANTREL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(VANTREL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTREL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env -u DISPLAY -u WAYLAND_DISPLAY
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    ${VANTREL_WINE})
 endif()
