@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Windows DLLs' tables as the loader reads them: the driver exports exactly its entry points,
 # each by its fixed ordinal (its simulator build adds only sim::), the capture library exactly
-# its ten capture calls, and the capture library imports the driver by ordinal alone.
+# its ten capture calls, and the capture library imports the driver by ordinal alone; the real
+# driver imports WinUSB and SetupAPI.
 # Arguments: objdump, kt705drv.dll, the simulator's kt705drv.dll, kt705api.dll.
 set -eu
 objdump=$1
@@ -68,3 +69,9 @@ ordinals=$(for hex in $(echo "$imports" | awk '{ print $2 }'); do printf '%d\n' 
   LC_ALL=C sort)
 [ "$ordinals" = "$(echo $api_imports | sorted)" ] || fail "kt705api.dll imports the ordinals
 $ordinals"
+
+# The real driver reaches the scanner through WinUSB and SetupAPI themselves.
+for call in SetupDiGetClassDevsA SetupDiEnumDeviceInterfaces SetupDiGetDeviceInterfaceDetailA \
+    WinUsb_Initialize WinUsb_WritePipe WinUsb_ReadPipe WinUsb_AbortPipe WinUsb_Free; do
+  "$objdump" -p "$real" | grep -q "[[:space:]]$call\$" || fail "kt705drv.dll does not import $call"
+done
