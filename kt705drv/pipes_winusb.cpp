@@ -20,19 +20,22 @@
 namespace kt705drv {
 namespace {
 
+// A throw cannot be evaluated at compile time: a malformed interface class does not compile.
+constexpr const char* kMalformedClass =
+    "the interface class is not a GUID of the form 8-4-4-4-12 hexadecimal digits";
+
 constexpr unsigned HexDigit(char c) {
     if (c >= '0' && c <= '9') return unsigned(c - '0');
     if (c >= 'a' && c <= 'f') return unsigned(c - 'a' + 10);
     if (c >= 'A' && c <= 'F') return unsigned(c - 'A' + 10);
-    throw "the interface class is not a GUID of the form 8-4-4-4-12 hexadecimal digits";
+    throw kMalformedClass;
 }
 
-// The GUID written as text ("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"); a malformed one does not
-// compile.
+// The GUID written as text ("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx").
 consteval GUID ParseGuid(const char* text) {
-    if (std::char_traits<char>::length(text) != 36) HexDigit('-');
+    if (std::char_traits<char>::length(text) != 36) throw kMalformedClass;
     for (int dash : {8, 13, 18, 23})
-        if (text[dash] != '-') HexDigit('-');
+        if (text[dash] != '-') throw kMalformedClass;
     auto hex = [&](int from, int digits) {
         unsigned long value = 0;
         for (int i = from; i < from + digits; ++i) value = value << 4 | HexDigit(text[i]);

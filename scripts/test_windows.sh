@@ -30,4 +30,8 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build_dir" --parallel "$(nproc)"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 120 </dev/null
+# Under a heavily loaded machine Wine now and then fails to start a test program at all (it ends
+# within 0.02 s, before the program's first line of output): a failed case gets one more run. A
+# fault of the code still fails both, and the Linux run repeats nothing.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 120 \
+  --repeat until-pass:2 </dev/null
