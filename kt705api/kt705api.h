@@ -14,7 +14,11 @@ typedef void* FP_DeviceContext;
 #define KT705API_EXTERN_C
 #endif
 
+#ifdef _WIN32
+#define KT705API_EXPORT KT705API_EXTERN_C  // kt705api.def lists the exports
+#else
 #define KT705API_EXPORT KT705API_EXTERN_C __attribute__((visibility("default")))
+#endif
 
 // Image types of FP_CreateImageHandle: 10 and 14 a full frame, 11 and 15 a half frame.
 // Save formats of FP_SaveImage: 12 the raw rows, 13 (and any other) a BMP file.

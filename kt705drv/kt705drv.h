@@ -6,10 +6,12 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+// No dllimport for the consumers: the import library's stubs serve the DLL's callers, and the
+// test programs that link the driver's objects in directly find the same names defined.
 #if defined(KT705DRV_BUILD)
 #define KT705DRV_API __declspec(dllexport)
 #else
-#define KT705DRV_API __declspec(dllimport)
+#define KT705DRV_API
 #endif
 #else
 #define KT705DRV_API __attribute__((visibility("default")))

@@ -11,8 +11,15 @@
 #include <vector>
 
 // The list of live surfaces must be one for the whole process, shared by the station and the
-// capture library that draws for it, so it lives in a shared library of its own.
+// capture library that draws for it, so it lives in a shared library of its own. A Windows DLL
+// without an export list would hand out the static runtime's symbols too.
+#if defined(_WIN32) && defined(VANTREL_GDI_BUILD)
+#define VANTREL_GDI_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define VANTREL_GDI_API __declspec(dllimport)
+#else
 #define VANTREL_GDI_API __attribute__((visibility("default")))
+#endif
 
 namespace vantrel {
 

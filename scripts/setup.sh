@@ -10,6 +10,7 @@ packages=(
   libopencv-dev libusb-1.0-0-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei xvfb xauth imagemagick python3 locales
+  g++-mingw-w64-x86-64 wine64
   "$@"
 )
 

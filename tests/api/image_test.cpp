@@ -245,8 +245,11 @@ TEST_F(ImageTest, FilesThatCannotBeWritten) {
     // A folder that does not exist cannot be opened; a full device cuts the file short.
     for (const auto& c : std::vector<Case>{{Path("missing/frame.bmp"), 13, -4},
                                            {Path("missing/frame.raw"), 12, -1},
+#ifndef _WIN32  // Windows has no device that is always full
                                            {"/dev/full", 13, -4},
-                                           {"/dev/full", 12, -1}}) {
+                                           {"/dev/full", 12, -1}
+#endif
+         }) {
         EXPECT_EQ(FP_SaveImage(665, handle, c.format, c.path.c_str()), c.expected) << c.path;
     }
     EXPECT_EQ(FP_SaveImage(665, handle, 13, nullptr), -4);

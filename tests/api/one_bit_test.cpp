@@ -233,7 +233,9 @@ TEST_F(OneBit, Failures) {
     EXPECT_EQ(FP_GetImage(665, handle), -10);
     EXPECT_EQ(ImageRecords().Find(handle)->header[15], 0xFF);
     EXPECT_EQ(FP_SaveImage(665, handle, 13, (folder + "/missing/x.bmp").c_str()), -4);
+#ifndef _WIN32  // Windows has no device that is always full
     EXPECT_EQ(FP_SaveImage(665, handle, 13, "/dev/full"), -4);
+#endif
 
     // A record of neither frame size after a reconnect; raw rows are still written.
     fake_driver::S().height = 320;

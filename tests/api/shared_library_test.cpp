@@ -1,7 +1,6 @@
 // The capture library as the station meets it: the shared library loaded by file name, each
 // export bound by name with the header's signature, running on the simulated scanner (the
 // driver it loads resolves to the simulator's build through the library path).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +8,7 @@
 
 #include "image_files.h"
 #include "kt705api.h"
+#include "support/portable.h"
 
 using namespace api_test;
 
@@ -26,29 +26,33 @@ const std::set<std::string> kExports = {"FP_ConnectCaptureDriver",
                                         "FP_DestroyImageHandle"};
 
 TEST(SharedLibrary, ExportsExactlyTheCaptureCalls) {
+#ifdef _WIN32
+    test_support::SharedLibrary library(KT705API_FILE);
+    ASSERT_TRUE(library.loaded()) << library.error();
+    const std::set<std::string> defined = library.ExportedNames();
+#else
     const std::string symbols =
         CommandOutput("nm -D --defined-only '" KT705API_FILE "' | awk '$2 != \"w\" {print $3}'");
     std::set<std::string> defined;
     std::istringstream lines(symbols);
     for (std::string name; std::getline(lines, name);)
         if (!name.empty()) defined.insert(name);
+#endif
     EXPECT_EQ(defined, kExports);
 }
 
 class Binding {
   public:
-    Binding() : library_(dlopen(KT705API_FILE, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Binding() {
-        if (library_ != nullptr) dlclose(library_);
-    }
-    bool loaded() const { return library_ != nullptr; }
+    Binding() : library_(KT705API_FILE) {}
+    bool loaded() const { return library_.loaded(); }
+    const std::string& error() const { return library_.error(); }
     template <typename Function>
     Function* Bind(const char* name) {
-        return reinterpret_cast<Function*>(dlsym(library_, name));
+        return reinterpret_cast<Function*>(library_.Symbol(name));
     }
 
   private:
-    void* library_;
+    test_support::SharedLibrary library_;
 };
 
 // Binds an export by its name with the type the header declares (no link-time reference).
@@ -56,7 +60,7 @@ class Binding {
 
 TEST(SharedLibrary, FingerFromConnectToBmpFile) {
     Binding library;
-    ASSERT_TRUE(library.loaded()) << dlerror();
+    ASSERT_TRUE(library.loaded()) << library.error();
     BIND(library, FP_ConnectCaptureDriver);
     BIND(library, FP_CreateCaptureHandle);
     BIND(library, FP_CreateImageHandle);

@@ -1,7 +1,6 @@
 // The test build of the shared library replaying a calibration record and raw frames from files
 // named by KT705_SIM_EEPROM and KT705_SIM_FRAMES, which this program writes before the first use.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "kt705drv.h"
 #include "sim_scanner.h"
+#include "support/portable.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ TEST(SharedLibrary, ReplaysRecordAndFramesInNameOrder) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    char folder_template[] = "/tmp/kt705-replay-XXXXXX";
-    const fs::path folder = mkdtemp(folder_template);
+    const fs::path folder = test_support::FreshTempFolder("kt705-replay-");
     const fs::path frames = folder / "frames";
     fs::create_directory(frames);
     Write(frames / "a.raw", Bytes(sim::kRawFrameBytes, 155));
@@ -56,8 +55,8 @@ int main(int argc, char** argv) {
     sim::Record record = sim::DefaultRecord(0);
     record[16] = 0x11;
     Write(folder / "record.bin", Bytes(record.begin(), record.end()));
-    setenv("KT705_SIM_EEPROM", (folder / "record.bin").c_str(), 1);
-    setenv("KT705_SIM_FRAMES", frames.c_str(), 1);
+    test_support::SetEnvironment("KT705_SIM_EEPROM", (folder / "record.bin").string());
+    test_support::SetEnvironment("KT705_SIM_FRAMES", frames.string());
     const int result = RUN_ALL_TESTS();
     fs::remove_all(folder);
     return result;

@@ -120,7 +120,7 @@ void Scanner::LoadEnvironment() {
                 replay_.push_back(std::move(frame));
             } else {
                 std::fprintf(stderr, "simulated scanner: %s is not a raw frame, skipped\n",
-                             name.c_str());
+                             name.string().c_str());
             }
         }
     }

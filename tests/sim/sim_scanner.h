@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define KT705SIM_API __declspec(dllexport)
+#else
 #define KT705SIM_API __attribute__((visibility("default")))
+#endif
 
 namespace sim {
 
