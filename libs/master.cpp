@@ -26,6 +26,8 @@ void MasterDialog::reject() {
 namespace {
 
 const char* const kTypingLimit = "vantrel_typing_limit";
+constexpr int kMargin = 9;
+constexpr int kInputColumnGap = 3;
 
 QPushButton* CommandButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -99,6 +101,9 @@ MasterUI SetupMasterUI(QWidget* owner) {
     dialog->setWindowIcon(QIcon(QPixmap::fromImage(ImageFromBox("icons", "logo.png"))));
     dialog->setWindowTitle("Vantrel");
     auto* rows = new QVBoxLayout(dialog);
+    // The default margin of every other layout: the larger one Qt gives a window would leave the
+    // person inputs and the logo too little of the fixed 640.
+    rows->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
 
     // Row 1: the command row and the status panel.
     auto* top = new QGridLayout();
@@ -147,6 +152,12 @@ MasterUI SetupMasterUI(QWidget* owner) {
     auto* inputs_panel = new QWidget(ui.ProfileBox);
     auto* inputs = new QGridLayout(inputs_panel);
     inputs->setContentsMargins(0, 0, 0, 0);
+    // Two inputs of 170, the portrait and the two label columns fill the row: a narrower gap
+    // between the columns keeps each input whole inside the group box.
+    inputs->setHorizontalSpacing(kInputColumnGap);
+    // What is left goes before the right-aligned labels, so every input of a column is as wide
+    // as the one above it.
+    inputs->setColumnStretch(0, 1);
     profile->addWidget(inputs_panel, 0, 1);
     QWidget* p = inputs_panel;
     // Label and input of each cell: its row, its column pair, and the input's limit and span.

@@ -92,6 +92,47 @@ TEST_F(MasterWindow, FixedWidthRowsAndBounds) {
     EXPECT_EQ(ui.Dialog->width(), 640);
 }
 
+// Each input keeps its width and lies whole inside the person group box, whatever the labels'
+// widths in either language.
+TEST_F(MasterWindow, InputsHoldTheirWidthInsideTheGroupBox) {
+    const MasterUI& ui = master_ui;
+    ui.Dialog->show();
+    for (const char* language : {"ZH", "CN"}) {
+        SCOPED_TRACE(language);
+        config_value.Language = language;
+        LangMasterUI(ui);
+        QCoreApplication::processEvents();
+        const QRect inside = ui.ProfileBox->contentsRect();
+        const auto bounds = [&ui](QWidget* widget) {
+            return QRect(widget->mapTo(ui.ProfileBox, QPoint(0, 0)), widget->size());
+        };
+        for (QWidget* input : std::initializer_list<QWidget*>{
+                 ui.InputName, ui.InputSex, ui.InputParents, ui.InputBirthday, ui.InputPhone,
+                 ui.InputArea, ui.InputAddress, ui.InputNote, ui.InputSDate}) {
+            EXPECT_TRUE(inside.contains(bounds(input)))
+                << input->metaObject()->className() << " at " << bounds(input).x() << ","
+                << bounds(input).y() << " " << input->width() << " wide, box " << inside.right();
+        }
+        for (QWidget* input :
+             std::initializer_list<QWidget*>{ui.InputName, ui.InputSex, ui.InputParents,
+                                             ui.InputBirthday, ui.InputPhone, ui.InputArea}) {
+            EXPECT_EQ(input->width(), 170) << input->metaObject()->className();
+        }
+        // The inputs over three columns end where the right column ends.
+        for (QWidget* wide : {ui.InputAddress, ui.InputNote, ui.InputSDate}) {
+            EXPECT_EQ(bounds(wide).left(), bounds(ui.InputName).left());
+            EXPECT_EQ(bounds(wide).right(), bounds(ui.InputSex).right());
+        }
+        // Labels are shown whole: none is narrower than its text needs.
+        for (QLabel* label :
+             {ui.NameLabel, ui.SexLabel, ui.ParentsLabel, ui.BirthdayLabel, ui.PhoneLabel,
+              ui.AreaLabel, ui.AddressLabel, ui.NoteLabel, ui.SdateLabel}) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        EXPECT_TRUE(QRect(QPoint(0, 0), ui.Dialog->size()).contains(ui.ProfileBox->geometry()));
+    }
+}
+
 TEST_F(MasterWindow, HandCursorsAndNoFontOfItsOwn) {
     const MasterUI& ui = master_ui;
     std::vector<QWidget*> clickable = {ui.NewButton,   ui.OpenButton,   ui.SaveButton,
