@@ -31,6 +31,8 @@ std::string TodayText() { return ProjectToday().toString("yyyy/MM/dd").toStdStri
 int Box(QMessageBox::Icon icon, const TextTable& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
     QMessageBox box(icon, Text(title), text, buttons, master_ui.Dialog);
+    // Some texts carry a path, which is shown as it stands.
+    box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
 

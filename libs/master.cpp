@@ -126,6 +126,8 @@ MasterUI SetupMasterUI(QWidget* owner) {
     auto* status_row = new QHBoxLayout(status);
     status_row->setContentsMargins(0, 0, 0, 0);
     ui.StatusLabel = new QLabel(status);
+    // It shows the project folder's name, which holds the typed name.
+    ui.StatusLabel->setTextFormat(Qt::PlainText);
     ui.StatusLabel->setAlignment(Qt::AlignCenter);
     status_row->addWidget(ui.StatusLabel);
     top->addWidget(status, 0, 1);

@@ -202,6 +202,8 @@ QHBoxLayout* PreviewRow(QLabel*& caption, QLabel*& value, int caption_width, int
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setMinimumWidth(caption_width);
     value = new QLabel;
+    // The person's data as typed: a note that looks like markup is still shown as it stands.
+    value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (value_width > 0) value->setMinimumWidth(value_width);
     auto* row = new QHBoxLayout;

@@ -24,9 +24,13 @@ namespace {
 void ImportUser() {
     const std::string path = UserDatPath();
     if (vantrel::PathMissing(path)) {
-        QMessageBox::critical(user_ui.Dialog, LangText(L_Control_Fail),
-                              QString::fromStdString(vantrel::Format(
-                                  Lang(L_Message_UserFileNotExist, config_value.Language), path)));
+        QMessageBox box(QMessageBox::Critical, LangText(L_Control_Fail),
+                        QString::fromStdString(vantrel::Format(
+                            Lang(L_Message_UserFileNotExist, config_value.Language), path)),
+                        QMessageBox::Ok, user_ui.Dialog);
+        // The tools folder's path is shown as it stands.
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
     setUserValueUI(ReadUserDatFile(path));

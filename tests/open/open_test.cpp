@@ -197,6 +197,30 @@ TEST_F(Browser, ChoosingAFolderListsPersonFilesAndPreviewsTheFirst) {
               placeholder.convertToFormat(ui_.MainPicture->image().format()));
 }
 
+// What the operator typed is shown as typed, also where it looks like markup.
+TEST_F(Browser, PreviewShowsMarkupAsTyped) {
+    const std::string folder = Join(root_, "Markup");
+    MakeFolder(folder);
+    Person p;
+    p.Name = "<b>x</b>&amp;";
+    p.Note = "<i>note</i> &lt;";
+    p.Address = "<a href=\"x\">street</a>";
+    ASSERT_TRUE(SaveJsonFromPerson(p, Join(folder, "Person.json")));
+    Build();
+    ChooseFolder("Markup");
+    ASSERT_FALSE(ui_.PreviewBox->isHidden());
+    const std::pair<QLabel*, std::string> shown[] = {
+        {ui_.NameInput, p.Name}, {ui_.NoteInput, p.Note}, {ui_.AddressInput, p.Address}};
+    for (const auto& [label, text] : shown) {
+        EXPECT_EQ(label->text().toStdString(), text);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << text;
+    }
+    for (QLabel* value : {ui_.SexInput, ui_.ParentsInput, ui_.BirthdayInput, ui_.PhoneInput,
+                          ui_.AreaInput, ui_.SdateInput}) {
+        EXPECT_EQ(value->textFormat(), Qt::PlainText);
+    }
+}
+
 TEST_F(Browser, FolderWithoutNamedPersonShowsPathButNoPreview) {
     Build();
     ChooseFolder("Beta");

@@ -162,6 +162,33 @@ TEST_F(Lifecycle, DataRootMissingStopsNewOpenAndSave) {
     ExpectNoProject();
 }
 
+// A folder name or a path that looks like markup is shown as it stands: in the status line and
+// in the message boxes that name it.
+TEST_F(Lifecycle, MarkupInNamesIsShownAsItStands) {
+    const std::string folder = "<b>x&amp;";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder(folder))));
+    Person person;
+    person.Name = "<i>n</i>";
+    person.Sex = "男";
+    ASSERT_TRUE(SaveJsonFromPerson(person, Folder(folder) + "/Person.json"));
+    ModalScript script;
+    ChooseInBrowser(script, folder, "Person.json");
+    master_ui.OpenButton->click();
+    ExpectProject(folder, folder);
+    EXPECT_EQ(master_ui.StatusLabel->textFormat(), Qt::PlainText);
+    master_ui.CloseButton->click();
+
+    cfg_value.Path = Profile() + "/<b>gone</b>";
+    master_ui.NewButton->click();
+    const std::string json = Folder(folder) + "/Person.json";
+    cfg_value.Path = root_;
+    ChooseInBrowser(script, folder, "Person.json", [json] { fs::remove(json); });
+    master_ui.OpenButton->click();
+    ASSERT_EQ(script.formats.size(), 2u);
+    EXPECT_EQ(script.seen[1].text, Profile() + "/<b>gone</b>\n目錄不存在，請至[設定]重新選擇目錄");
+    EXPECT_EQ(script.formats, std::vector<Qt::TextFormat>({Qt::PlainText, Qt::PlainText}));
+}
+
 TEST_F(Lifecycle, CloseAsksWhenTheInputsDiffer) {
     ModalScript script;
     // Right after New the inputs hold a new person's defaults, the record is still empty.

@@ -147,6 +147,8 @@ TEST_F(Operator, ImportOfAVanishedFile) {
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(script.seen[0], ModalScript::Box("操作失敗", "用戶設定檔 " + UserDat() + " 不存在",
                                                QMessageBox::Critical));
+    // The path is shown as it stands.
+    EXPECT_EQ(script.formats, std::vector<Qt::TextFormat>{Qt::PlainText});
     EXPECT_EQ(Inputs(ui), Fields(stored_));
     EXPECT_TRUE(ui.importButton->isEnabled());
 }
