@@ -9,6 +9,7 @@
 
 #include "build_info.h"
 #include "lang.h"
+#include "master/focus_chain.h"
 #include "master/station_fixture.h"
 #include "mouse.h"
 
@@ -131,6 +132,27 @@ TEST_F(MasterWindow, InputsHoldTheirWidthInsideTheGroupBox) {
         }
         EXPECT_TRUE(QRect(QPoint(0, 0), ui.Dialog->size()).contains(ui.ProfileBox->geometry()));
     }
+}
+
+// Tab follows the rows: the commands, the person inputs row by row, then the finger and palm
+// buttons.
+TEST_F(MasterWindow, KeyboardFollowsTheRows) {
+    const MasterUI& ui = master_ui;
+    ExpectTabOrder(ui.Dialog,
+                   {{ui.NewButton, "NewButton"},         {ui.OpenButton, "OpenButton"},
+                    {ui.SaveButton, "SaveButton"},       {ui.CloseButton, "CloseButton"},
+                    {ui.ConfigButton, "ConfigButton"},   {ui.UserButton, "UserButton"},
+                    {ui.AboutButton, "AboutButton"},     {ui.InputName, "InputName"},
+                    {ui.InputSex, "InputSex"},           {ui.InputParents, "InputParents"},
+                    {ui.InputBirthday, "InputBirthday"}, {ui.InputPhone, "InputPhone"},
+                    {ui.InputArea, "InputArea"},         {ui.InputAddress, "InputAddress"},
+                    {ui.InputNote, "InputNote"},         {ui.InputSDate, "InputSDate"},
+                    {ui.L1Button, "L1Button"},           {ui.L2Button, "L2Button"},
+                    {ui.L3Button, "L3Button"},           {ui.L4Button, "L4Button"},
+                    {ui.L5Button, "L5Button"},           {ui.R1Button, "R1Button"},
+                    {ui.R2Button, "R2Button"},           {ui.R3Button, "R3Button"},
+                    {ui.R4Button, "R4Button"},           {ui.R5Button, "R5Button"},
+                    {ui.ATDLButton, "ATDLButton"},       {ui.ATDRButton, "ATDRButton"}});
 }
 
 TEST_F(MasterWindow, HandCursorsAndNoFontOfItsOwn) {

@@ -25,6 +25,7 @@
 #include "img.h"
 #include "lang.h"
 #include "launch.h"
+#include "master/focus_chain.h"
 #include "person.h"
 
 namespace {
@@ -219,6 +220,21 @@ TEST_F(Browser, PreviewShowsMarkupAsTyped) {
                           ui_.AreaInput, ui_.SdateInput}) {
         EXPECT_EQ(value->textFormat(), Qt::PlainText);
     }
+}
+
+// Tab follows the layout: the two tables, the path with its button, then Open and Cancel; the
+// browser opens on the folder table.
+TEST_F(Browser, KeyboardFollowsTheLayout) {
+    Build();
+    ExpectTabOrder(ui_.Dialog, {{ui_.FolderView, "FolderView"},
+                                {ui_.FileView, "FileView"},
+                                {ui_.FullPath, "FullPath"},
+                                {ui_.OpenDirButton, "OpenDirButton"},
+                                {ui_.OpenButton, "OpenButton"},
+                                {ui_.CancelButton, "CancelButton"}});
+    ui_.Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui_.Dialog));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == ui_.FolderView; }));
 }
 
 TEST_F(Browser, FolderWithoutNamedPersonShowsPathButNoPreview) {
