@@ -5,6 +5,7 @@
 
 #include "about.h"
 #include "config.h"
+#include "lang.h"
 #include "station.h"
 
 void editConfig() {
@@ -14,6 +15,7 @@ void editConfig() {
     ui.Dialog->deleteLater();
     if (result != 1) return;
     cfg_value = Read_Config_Value();
+    LoadToolkitTexts(cfg_value.Language);
     LangMasterUI(master_ui);
 }
 

@@ -2,6 +2,7 @@
 #include "station.h"
 
 #include "box.h"
+#include "lang.h"
 #include "launchers.h"
 #include "menu.h"
 #include "mouse.h"
@@ -18,6 +19,7 @@ void StartStation() {
     BoxInit();
     usr_value = Read_User_Value();
     cfg_value = Read_Config_Value();
+    LoadToolkitTexts(cfg_value.Language);
     master_ui = Show_Master(cfg_value);
     AttachMasterHandlers(master_ui);
     master_ui.ProfileBox->setEnabled(false);
