@@ -188,11 +188,7 @@ void openProject() {
                 vantrel::Format(Lang(L_Message_UserFileNotExist, cfg_value.Language), file.Path)));
         return;
     }
-    if (file.Path.ends_with(".json")) {
-        user_person = ReadJsonFile(file.Path);
-    } else if (file.Path.ends_with(".dat")) {
-        user_person = ReadDatFile(file.Path);
-    }
+    user_person = ReadPersonFile(file.Path);
     // Person.dat keeps only part of a long folder name: the folder itself names the project.
     user_path = std::filesystem::path(file.Path).parent_path().filename().string();
     user_person.Path = user_path;

@@ -469,6 +469,43 @@ TEST_F(Opening, JsonAndDatThroughTheBrowser) {
     }
 }
 
+// A project typed in Simplified Chinese, opened through the Person.dat the browser preselects and
+// saved unchanged: Person.json keeps every character, though Person.dat holds "?" for them.
+TEST_F(Lifecycle, SimplifiedChineseSurvivesOpenThroughDatAndSave) {
+    SaveNew("张伟");
+    const std::string folder = "20220802张伟";
+    ASSERT_EQ(user_path, folder);
+    Type(master_ui.InputNote, "测试区");
+    ModalScript script;
+    script.Answer(QMessageBox::Ok);
+    master_ui.SaveButton->click();
+    const std::string json = Folder(folder) + "/Person.json";
+    const Person saved = ReadJsonFile(json);
+    ASSERT_EQ(saved.Note, "测试区");
+    ASSERT_NE(ReadDatFile(Folder(folder) + "/Person.dat").Name, saved.Name);
+    closeProject();
+
+    script.Then([folder](QDialog*) {
+        for (int row = 0; row < open_ui.FolderModel->rowCount(); ++row) {
+            if (open_ui.FolderModel->Items()[static_cast<size_t>(row)].Name == folder) {
+                open_ui.FolderView->setCurrentIndex(open_ui.FolderModel->index(row, 0));
+            }
+        }
+        EXPECT_EQ(open_ui.FileModel->Items()[0].Name, "Person.dat");
+        EXPECT_EQ(open_ui.NameInput->text().toStdString(), "张伟");
+        open_ui.OpenButton->click();
+    });
+    master_ui.OpenButton->click();
+    ExpectProject(folder, folder);
+    EXPECT_EQ(master_ui.InputName->text().toStdString(), "张伟");
+    script.Answer(QMessageBox::Ok);
+    master_ui.SaveButton->click();
+    EXPECT_TRUE(script.Finished());
+    Person after = ReadJsonFile(json);
+    after.Update = saved.Update;  // the time of the save itself
+    EXPECT_EQ(after, saved);
+}
+
 TEST_F(Opening, PortraitFromTheFolderOrThePlaceholder) {
     const QSize placeholder(512, 512);
     const QString photo = QString::fromStdString(Folder(folder_) + "/PhotoCapture.jpg");
