@@ -273,9 +273,10 @@ MasterUI Show_Master(const Config& config) {
     MasterUI ui = SetupMasterUI(nullptr);
     config_value = config;
     LangMasterUI(ui);
-    // Qt gives the screen in the same 1/96-inch units as the corner, so a scaled screen puts the
-    // window where an unscaled one does instead of pushing it off the screen's edge.
+    // The screen in pixels, the corner in the toolkit's units: on a scaled screen the window
+    // stands right of and below the middle, as the station has always placed it.
     QScreen* screen = QGuiApplication::primaryScreen();
-    ui.Dialog->move(MasterPosition(screen ? screen->size() : QSize()));
+    const QSize pixels = screen ? screen->size() * screen->devicePixelRatio() : QSize();
+    ui.Dialog->move(MasterPosition(pixels));
     return ui;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -180,6 +181,29 @@ TEST(MasterPlacement, HalfTheScreenLess330) {
         {{640, 480}, {-10, -90}},
     };
     for (const Case& c : cases) EXPECT_EQ(MasterPosition(c.screen), c.corner);
+}
+
+// The program reads no command line: options the toolkit would take for its own change nothing,
+// so the station starts and writes its settings as always.
+TEST(Program, IgnoresItsCommandLine) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOMEDRIVE", "HOMEPATH", "USERPROFILE"}) environment.remove(name);
+    environment.insert("HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess station;
+    station.setProcessEnvironment(environment);
+    station.start(VANTREL_PROGRAM, {"-platform", "none-such", "-reverse"});
+    ASSERT_TRUE(station.waitForStarted());
+    const QString written = home.path() + "/AppData/Local/Vantrel/config/user.ini";
+    const bool started = QTest::qWaitFor(
+        [&] { return QFile::exists(written) || station.state() == QProcess::NotRunning; }, 20000);
+    const bool running = station.state() == QProcess::Running;
+    station.kill();
+    station.waitForFinished();
+    EXPECT_TRUE(started && running && QFile::exists(written))
+        << station.readAllStandardError().toStdString();
 }
 
 TEST_F(MasterWindow, PlacedFromThePrimaryScreen) {
