@@ -1,4 +1,4 @@
-// The settings and About dialogs run from the main window.
+// The settings, operator and About dialogs run from the main window.
 #include "menu.h"
 
 #include <QDialog>
@@ -7,6 +7,7 @@
 #include "config.h"
 #include "lang.h"
 #include "station.h"
+#include "user.h"
 
 void editConfig() {
     ConfigUI ui = Show_Config(master_ui.Dialog, cfg_value);
@@ -17,6 +18,14 @@ void editConfig() {
     cfg_value = Read_Config_Value();
     LoadToolkitTexts(cfg_value.Language);
     LangMasterUI(master_ui);
+}
+
+void editUser() {
+    UserUI ui = Show_User(master_ui.Dialog, cfg_value);
+    const int result = ui.Dialog->exec();
+    ui.Dialog->deleteLater();
+    if (result != 1) return;
+    usr_value = Read_User_Value();
 }
 
 void showAbout() {
