@@ -273,8 +273,8 @@ MasterUI Show_Master(const Config& config) {
     MasterUI ui = SetupMasterUI(nullptr);
     config_value = config;
     LangMasterUI(ui);
-    // The screen in pixels, the corner in the toolkit's units: on a scaled screen the window
-    // stands right of and below the middle, as the station has always placed it.
+    // The screen in pixels, the corner taken in the toolkit's units: on a scaled screen the
+    // window stands right of and below the middle, which is where the station puts it.
     QScreen* screen = QGuiApplication::primaryScreen();
     const QSize pixels = screen ? screen->size() * screen->devicePixelRatio() : QSize();
     ui.Dialog->move(MasterPosition(pixels));
