@@ -31,6 +31,8 @@ std::string TodayText() { return ProjectToday().toString("yyyy/MM/dd").toStdStri
 int Box(QMessageBox::Icon icon, const TextTable& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
     QMessageBox box(icon, Text(title), text, buttons, master_ui.Dialog);
+    // Some texts carry a path, which is shown as it stands.
+    box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
 
@@ -186,11 +188,7 @@ void openProject() {
                 vantrel::Format(Lang(L_Message_UserFileNotExist, cfg_value.Language), file.Path)));
         return;
     }
-    if (file.Path.ends_with(".json")) {
-        user_person = ReadJsonFile(file.Path);
-    } else if (file.Path.ends_with(".dat")) {
-        user_person = ReadDatFile(file.Path);
-    }
+    user_person = ReadPersonFile(file.Path);
     // Person.dat keeps only part of a long folder name: the folder itself names the project.
     user_path = std::filesystem::path(file.Path).parent_path().filename().string();
     user_person.Path = user_path;

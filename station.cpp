@@ -2,11 +2,11 @@
 #include "station.h"
 
 #include "box.h"
+#include "lang.h"
 #include "launchers.h"
 #include "menu.h"
 #include "mouse.h"
 #include "project.h"
-#include "user.h"
 
 Config cfg_value;
 User usr_value;
@@ -18,6 +18,7 @@ void StartStation() {
     BoxInit();
     usr_value = Read_User_Value();
     cfg_value = Read_Config_Value();
+    LoadToolkitTexts(cfg_value.Language);
     master_ui = Show_Master(cfg_value);
     AttachMasterHandlers(master_ui);
     master_ui.ProfileBox->setEnabled(false);
@@ -26,14 +27,6 @@ void StartStation() {
 }
 
 void RunStation() { master_ui.Dialog->exec(); }
-
-void editUser() {
-    UserUI dialog = Show_User(master_ui.Dialog, cfg_value);
-    int result = dialog.Dialog->exec();
-    dialog.Dialog->deleteLater();
-    if (result != 1) return;
-    usr_value = Read_User_Value();
-}
 
 void AttachMasterHandlers(const MasterUI& ui) {
     for (QWidget* widget :
@@ -47,12 +40,11 @@ void AttachMasterHandlers(const MasterUI& ui) {
     for (const FingerButton& entry : FingerButtons(ui))
         entry.button->setCursor(Qt::PointingHandCursor);
 
-    // Handlers join here, one line each, as the dialogs behind them are built.
     QObject::connect(ui.NewButton, &QPushButton::clicked, [] { NewProjectHandler(); });
     QObject::connect(ui.OpenButton, &QPushButton::clicked, [] { OpenProjectHandler(); });
     QObject::connect(ui.SaveButton, &QPushButton::clicked, [] { SaveProjectHandler(); });
     QObject::connect(ui.CloseButton, &QPushButton::clicked, [] { CloseProjectHandler(); });
-    QObject::connect(ui.UserButton, &QPushButton::clicked, [] { editUser(); });
+    QObject::connect(ui.UserButton, &QPushButton::clicked, ui.Dialog, editUser);
     QObject::connect(ui.ConfigButton, &QPushButton::clicked, ui.Dialog, editConfig);
     QObject::connect(ui.AboutButton, &QPushButton::clicked, ui.Dialog, showAbout);
     OnLeftButton(ui.MLogo, QEvent::MouseButtonPress, showAbout);

@@ -22,8 +22,5 @@ void StartStation();
 // Shows the main window and runs it until it closes.
 void RunStation();
 
-// The User button: the operator dialog, and user.ini read again after Save.
-void editUser();
-
 // Attaches every handler of the main window and gives its clickable widgets the hand cursor.
 void AttachMasterHandlers(const MasterUI& ui);

@@ -141,10 +141,18 @@ std::string FilePathFromBox(const std::string& folder, const std::string& file) 
 QImage ImageFromBox(const std::string& folder, const std::string& file) {
     const std::string path = FilePathFromBox(folder, file);
     if (path.empty()) return {};
+    std::string error;
+    const QImage image = LoadImageFile(path, &error);
+    if (image.isNull()) vantrel::LogLine("cannot load image " + path + ": " + error);
+    return image;
+}
+
+QImage LoadImageFile(const std::string& path, std::string* error) {
     QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull()) {
-        vantrel::LogLine("cannot load image " + path + ": " + reader.errorString().toStdString());
+        if (error != nullptr) *error = reader.errorString().toStdString();
         return {};
     }
     // Meant for 96 DPI: the toolkit scales it for the screen like every other size.

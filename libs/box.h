@@ -22,5 +22,8 @@ std::string BoxInit();
 // The path of the application-data copy of an embedded file, written from the set when it is
 // missing; the empty text when no copy can be provided.
 std::string FilePathFromBox(const std::string& folder, const std::string& file);
-// The picture of that copy for 96 DPI, or a null image.
+// The picture of that copy for 96 DPI, or a null image (and a log line).
 QImage ImageFromBox(const std::string& folder, const std::string& file);
+// The file as a picture for 96 DPI, its format told by its content, through the toolkit's own
+// loader; a null image, with the loader's error text in `error`, when it cannot be loaded.
+QImage LoadImageFile(const std::string& path, std::string* error = nullptr);

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -239,20 +238,6 @@ void Update_CustomWidget_File(const std::string& path, CustomWidget* widget, int
     cv::Mat frame = JPGFile2Mat(path);
     if (frame.empty()) return;
     Update_CustomWidget_Mat(frame, widget, width, height);
-}
-
-QImage LoadImageFile(const std::string& path, std::string* error) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setDecideFormatFromContent(true);
-    QImage picture = reader.read();
-    if (picture.isNull()) {
-        if (error != nullptr) *error = reader.errorString().toStdString();
-        return {};
-    }
-    picture.setDevicePixelRatio(1.0);
-    picture.setDotsPerMeterX(3780);  // 96 DPI
-    picture.setDotsPerMeterY(3780);
-    return picture;
 }
 
 void Update_ImageView_File(const std::string& path, ImageView* view) {

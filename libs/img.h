@@ -87,8 +87,5 @@ bool Mat2FileJPG(const cv::Mat& frame, const std::string& path);
 // MatModifySize, then draws the frame at the widget's top-left corner through its GetDC().
 void Update_CustomWidget_Mat(cv::Mat& frame, CustomWidget* widget, int width, int height);
 void Update_CustomWidget_File(const std::string& path, CustomWidget* widget, int width, int height);
-// The file as a picture for 96 DPI, its format told by its content, through the toolkit's own
-// loader; a null image, with the loader's error text in `error`, when it cannot be loaded.
-QImage LoadImageFile(const std::string& path, std::string* error = nullptr);
 // Loads the file as a picture for 96 DPI into the view; on failure logs and keeps the old one.
 void Update_ImageView_File(const std::string& path, ImageView* view);

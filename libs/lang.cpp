@@ -1,6 +1,11 @@
 // Text lookup, and the tables themselves as constant data, complete before any window exists.
 #include "lang.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 std::string Lang(const TextTable& table, std::string_view language) {
     if (language == "ZH") return table.ZH;
     if (language == "CN") return table.CN;
@@ -12,6 +17,29 @@ std::string LangFinger(std::string_view finger, std::string_view language) {
         if (finger == entry.Code) return Lang(entry.Text, language);
     }
     return {};
+}
+
+void LoadToolkitTexts(std::string_view language, const std::string& folder) {
+    static QPointer<QTranslator> loaded;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    if (loaded) {
+        QCoreApplication::removeTranslator(loaded);
+        delete loaded;
+    }
+    const char* file = language == "ZH"   ? "qtbase_zh_TW"
+                       : language == "CN" ? "qtbase_zh_CN"
+                                          : nullptr;
+    if (file == nullptr) return;
+    auto* translator = new QTranslator(app);
+    const QString where = folder.empty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
+                                         : QString::fromStdString(folder);
+    if (!translator->load(QString::fromLatin1(file), where)) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    loaded = translator;
 }
 
 // The product's title: the brand word, one blank, the product word.

@@ -16,6 +16,11 @@ std::string Lang(const TextTable& table, std::string_view language);
 // The finger or palm label ("L1".."R5", "ATD-L", "ATD-R"); any other code gives the empty text.
 std::string LangFinger(std::string_view finger, std::string_view language);
 
+// The toolkit's own texts (message-box buttons, the file and folder pickers) in the language,
+// from Qt's translation files in `folder` (empty: where Qt keeps them). It replaces the ones
+// loaded before; another language code, or a missing file, leaves them in English.
+void LoadToolkitTexts(std::string_view language, const std::string& folder = std::string());
+
 // The main window's title and the About dialog's title line.
 extern const TextTable L_Title;
 

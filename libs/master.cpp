@@ -26,6 +26,8 @@ void MasterDialog::reject() {
 namespace {
 
 const char* const kTypingLimit = "vantrel_typing_limit";
+constexpr int kMargin = 9;
+constexpr int kInputColumnGap = 3;
 
 QPushButton* CommandButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -99,6 +101,9 @@ MasterUI SetupMasterUI(QWidget* owner) {
     dialog->setWindowIcon(QIcon(QPixmap::fromImage(ImageFromBox("icons", "logo.png"))));
     dialog->setWindowTitle("Vantrel");
     auto* rows = new QVBoxLayout(dialog);
+    // The default margin of every other layout: the larger one Qt gives a window would leave the
+    // person inputs and the logo too little of the fixed 640.
+    rows->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
 
     // Row 1: the command row and the status panel.
     auto* top = new QGridLayout();
@@ -121,6 +126,8 @@ MasterUI SetupMasterUI(QWidget* owner) {
     auto* status_row = new QHBoxLayout(status);
     status_row->setContentsMargins(0, 0, 0, 0);
     ui.StatusLabel = new QLabel(status);
+    // It shows the project folder's name, which holds the typed name.
+    ui.StatusLabel->setTextFormat(Qt::PlainText);
     ui.StatusLabel->setAlignment(Qt::AlignCenter);
     status_row->addWidget(ui.StatusLabel);
     top->addWidget(status, 0, 1);
@@ -147,6 +154,12 @@ MasterUI SetupMasterUI(QWidget* owner) {
     auto* inputs_panel = new QWidget(ui.ProfileBox);
     auto* inputs = new QGridLayout(inputs_panel);
     inputs->setContentsMargins(0, 0, 0, 0);
+    // Two inputs of 170, the portrait and the two label columns fill the row: a narrower gap
+    // between the columns keeps each input whole inside the group box.
+    inputs->setHorizontalSpacing(kInputColumnGap);
+    // What is left goes before the right-aligned labels, so every input of a column is as wide
+    // as the one above it.
+    inputs->setColumnStretch(0, 1);
     profile->addWidget(inputs_panel, 0, 1);
     QWidget* p = inputs_panel;
     // Label and input of each cell: its row, its column pair, and the input's limit and span.
@@ -260,9 +273,10 @@ MasterUI Show_Master(const Config& config) {
     MasterUI ui = SetupMasterUI(nullptr);
     config_value = config;
     LangMasterUI(ui);
-    // Qt gives the screen in the same 1/96-inch units as the corner, so a scaled screen puts the
-    // window where an unscaled one does instead of pushing it off the screen's edge.
+    // The screen in pixels, the corner taken in the toolkit's units: on a scaled screen the
+    // window stands right of and below the middle, which is where the station puts it.
     QScreen* screen = QGuiApplication::primaryScreen();
-    ui.Dialog->move(MasterPosition(screen ? screen->size() : QSize()));
+    const QSize pixels = screen ? screen->size() * screen->devicePixelRatio() : QSize();
+    ui.Dialog->move(MasterPosition(pixels));
     return ui;
 }

@@ -99,7 +99,7 @@ MasterUI SetupMasterUI(QWidget* owner);
 // Title, command buttons, group-box titles and input labels in config_value's language.
 void LangMasterUI(const MasterUI& ui);
 
-// The window's top-left corner for a screen of that size in pixels.
+// The window's top-left corner, in the toolkit's units, for a screen of that size in pixels.
 QPoint MasterPosition(const QSize& screen);
 
 // The operator may type at most `limit` characters; text the program puts in is kept whole, and

@@ -202,6 +202,8 @@ QHBoxLayout* PreviewRow(QLabel*& caption, QLabel*& value, int caption_width, int
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setMinimumWidth(caption_width);
     value = new QLabel;
+    // The person's data as typed: a note that looks like markup is still shown as it stands.
+    value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (value_width > 0) value->setMinimumWidth(value_width);
     auto* row = new QHBoxLayout;
@@ -231,13 +233,7 @@ void FileRowChanged(const OpenUI& ui, const std::string& root) {
         OpenJoinPath(root, ui.FolderModel->Items()[static_cast<size_t>(folder_row)].Name,
                      ui.FileModel->Items()[static_cast<size_t>(file_row)].Name);
     ui.FullPath->setText(QString::fromStdString(full_path));
-    Person person;
-    const QString path = QString::fromStdString(full_path);
-    if (path.endsWith(QStringLiteral(".json"))) {
-        person = ReadJsonFile(full_path);
-    } else if (path.endsWith(QStringLiteral(".dat"))) {
-        person = ReadDatFile(full_path);
-    }
+    const Person person = ReadPersonFile(full_path);
     if (person.Name.empty()) return;
     ui.PreviewBox->show();
     const std::pair<QLabel*, const std::string*> values[] = {

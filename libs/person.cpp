@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -376,11 +377,27 @@ Person ReadDatFile(const std::string& path) { return ReadFixedWidth(path, kPerso
 
 User ReadUserDatFile(const std::string& path) { return ReadFixedWidth(path, kUserDat); }
 
-bool SaveDatFromPerson(const Person& person, const std::string& path) {
+std::string DatFromPerson(const Person& person) {
     std::string record(kPersonDatSize, '\0');
     for (const auto& slot : kPersonDat) {
         record.replace(static_cast<size_t>(slot.offset), static_cast<size_t>(slot.width),
                        dat_fill(person.*slot.field, slot.width));
     }
-    return vantrel::ReplaceFile(path, record, 0644);
+    return record;
+}
+
+bool SaveDatFromPerson(const Person& person, const std::string& path) {
+    return vantrel::ReplaceFile(path, DatFromPerson(person), 0644);
+}
+
+Person ReadPersonFile(const std::string& path) {
+    if (path.ends_with(".json")) return ReadJsonFile(path);
+    if (!path.ends_with(".dat")) return {};
+    Person dat = ReadDatFile(path);
+    const std::string json_path =
+        std::filesystem::path(path).replace_filename("Person.json").string();
+    std::string bytes;
+    if (vantrel::PathMissing(json_path) || !ReadBytes(path, bytes)) return dat;
+    Person json = ReadJsonFile(json_path);
+    return DatFromPerson(json) == bytes ? json : dat;
 }

@@ -37,6 +37,15 @@ std::string JsonFromPerson(const Person& person);
 Person ReadDatFile(const std::string& path);
 // True only when the file now holds the whole new 480-byte record.
 bool SaveDatFromPerson(const Person& person, const std::string& path);
+// The 480 bytes SaveDatFromPerson writes for the record.
+std::string DatFromPerson(const Person& person);
+
+// The person of a file the operator picked: a path ending in ".json" reads Person.json, one
+// ending in ".dat" Person.dat, any other gives the empty record. Person.dat holds only what Big5
+// can (a Simplified-Chinese name is stored as "?"), so when the Person.json of the same folder,
+// written as Person.dat, gives exactly that file's bytes, it is the same record without the
+// loss, and its record is the one given.
+Person ReadPersonFile(const std::string& path);
 // The operator record from the 300-byte User.dat of the tools folder.
 User ReadUserDatFile(const std::string& path);
 

@@ -24,9 +24,13 @@ namespace {
 void ImportUser() {
     const std::string path = UserDatPath();
     if (vantrel::PathMissing(path)) {
-        QMessageBox::critical(user_ui.Dialog, LangText(L_Control_Fail),
-                              QString::fromStdString(vantrel::Format(
-                                  Lang(L_Message_UserFileNotExist, config_value.Language), path)));
+        QMessageBox box(QMessageBox::Critical, LangText(L_Control_Fail),
+                        QString::fromStdString(vantrel::Format(
+                            Lang(L_Message_UserFileNotExist, config_value.Language), path)),
+                        QMessageBox::Ok, user_ui.Dialog);
+        // The tools folder's path is shown as it stands.
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
     setUserValueUI(ReadUserDatFile(path));
@@ -66,17 +70,22 @@ UserUI SetupUserUI(QWidget* owner) {
         LimitTyping(*field, limit);
         return *field;
     };
-    ui.InputArea = new QComboBox(ui.Dialog);
-    for (const AreaOptopn& area : AreaOptopns()) {
-        ui.InputArea->addItem(QString::fromStdString(area.Name),
-                              QString::fromStdString(area.Value));
-    }
-    ui.InputArea->setCurrentIndex(-1);
+    auto area_list = [&] {
+        ui.InputArea = new QComboBox(ui.Dialog);
+        for (const AreaOptopn& area : AreaOptopns()) {
+            ui.InputArea->addItem(QString::fromStdString(area.Name),
+                                  QString::fromStdString(area.Value));
+        }
+        ui.InputArea->setCurrentIndex(-1);
+        return ui.InputArea;
+    };
+    // Created in the form's order, which is the order Tab follows: the dialog opens on the name,
+    // and the area list, which names future project folders, comes last.
     const Row form[] = {{&ui.NameLabel, input(&ui.InputName, 10)},
                         {&ui.PhoneLabel, input(&ui.InputPhone, 15)},
                         {&ui.EmailLabel, input(&ui.InputEmail, 50)},
                         {&ui.MemberLabel, input(&ui.InputMember, 10)},
-                        {&ui.AreaLabel, ui.InputArea}};
+                        {&ui.AreaLabel, area_list()}};
     int row = 0;
     for (const Row& r : form) {
         *r.label = new QLabel(ui.Dialog);

@@ -23,6 +23,7 @@
 #include "img.h"
 #include "lang.h"
 #include "log.h"
+#include "master/focus_chain.h"
 #include "support/profile.h"
 
 namespace {
@@ -174,6 +175,15 @@ TEST_F(AboutDialog, LeftReleaseOpensTheAddress) {
     QTest::keyClick(ui.HelpButton, Qt::Key_Return);
     QTest::keyClick(ui.HelpButton, Qt::Key_Enter);
     EXPECT_TRUE(opened_.empty());
+}
+
+// Tab reaches the two links, then Help and Close, in the layout's order.
+TEST_F(AboutDialog, KeyboardFollowsTheLayout) {
+    AboutUI ui = Open("ZH", "ZH");
+    ExpectTabOrder(ui.Dialog, {{ui.CopyFromLabel, "CopyFromLabel"},
+                               {ui.CopyToLabel, "CopyToLabel"},
+                               {ui.HelpButton, "HelpButton"},
+                               {ui.CloseButton, "CloseButton"}});
 }
 
 TEST_F(AboutDialog, LinksOpenTheirTargets) {

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
 #include "build_info.h"
 #include "lang.h"
+#include "master/focus_chain.h"
 #include "master/station_fixture.h"
 #include "mouse.h"
 
@@ -92,6 +94,68 @@ TEST_F(MasterWindow, FixedWidthRowsAndBounds) {
     EXPECT_EQ(ui.Dialog->width(), 640);
 }
 
+// Each input keeps its width and lies whole inside the person group box, whatever the labels'
+// widths in either language.
+TEST_F(MasterWindow, InputsHoldTheirWidthInsideTheGroupBox) {
+    const MasterUI& ui = master_ui;
+    ui.Dialog->show();
+    for (const char* language : {"ZH", "CN"}) {
+        SCOPED_TRACE(language);
+        config_value.Language = language;
+        LangMasterUI(ui);
+        QCoreApplication::processEvents();
+        const QRect inside = ui.ProfileBox->contentsRect();
+        const auto bounds = [&ui](QWidget* widget) {
+            return QRect(widget->mapTo(ui.ProfileBox, QPoint(0, 0)), widget->size());
+        };
+        for (QWidget* input : std::initializer_list<QWidget*>{
+                 ui.InputName, ui.InputSex, ui.InputParents, ui.InputBirthday, ui.InputPhone,
+                 ui.InputArea, ui.InputAddress, ui.InputNote, ui.InputSDate}) {
+            EXPECT_TRUE(inside.contains(bounds(input)))
+                << input->metaObject()->className() << " at " << bounds(input).x() << ","
+                << bounds(input).y() << " " << input->width() << " wide, box " << inside.right();
+        }
+        for (QWidget* input :
+             std::initializer_list<QWidget*>{ui.InputName, ui.InputSex, ui.InputParents,
+                                             ui.InputBirthday, ui.InputPhone, ui.InputArea}) {
+            EXPECT_EQ(input->width(), 170) << input->metaObject()->className();
+        }
+        // The inputs over three columns end where the right column ends.
+        for (QWidget* wide : {ui.InputAddress, ui.InputNote, ui.InputSDate}) {
+            EXPECT_EQ(bounds(wide).left(), bounds(ui.InputName).left());
+            EXPECT_EQ(bounds(wide).right(), bounds(ui.InputSex).right());
+        }
+        // Labels are shown whole: none is narrower than its text needs.
+        for (QLabel* label :
+             {ui.NameLabel, ui.SexLabel, ui.ParentsLabel, ui.BirthdayLabel, ui.PhoneLabel,
+              ui.AreaLabel, ui.AddressLabel, ui.NoteLabel, ui.SdateLabel}) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        EXPECT_TRUE(QRect(QPoint(0, 0), ui.Dialog->size()).contains(ui.ProfileBox->geometry()));
+    }
+}
+
+// Tab follows the rows: the commands, the person inputs row by row, then the finger and palm
+// buttons.
+TEST_F(MasterWindow, KeyboardFollowsTheRows) {
+    const MasterUI& ui = master_ui;
+    ExpectTabOrder(ui.Dialog,
+                   {{ui.NewButton, "NewButton"},         {ui.OpenButton, "OpenButton"},
+                    {ui.SaveButton, "SaveButton"},       {ui.CloseButton, "CloseButton"},
+                    {ui.ConfigButton, "ConfigButton"},   {ui.UserButton, "UserButton"},
+                    {ui.AboutButton, "AboutButton"},     {ui.InputName, "InputName"},
+                    {ui.InputSex, "InputSex"},           {ui.InputParents, "InputParents"},
+                    {ui.InputBirthday, "InputBirthday"}, {ui.InputPhone, "InputPhone"},
+                    {ui.InputArea, "InputArea"},         {ui.InputAddress, "InputAddress"},
+                    {ui.InputNote, "InputNote"},         {ui.InputSDate, "InputSDate"},
+                    {ui.L1Button, "L1Button"},           {ui.L2Button, "L2Button"},
+                    {ui.L3Button, "L3Button"},           {ui.L4Button, "L4Button"},
+                    {ui.L5Button, "L5Button"},           {ui.R1Button, "R1Button"},
+                    {ui.R2Button, "R2Button"},           {ui.R3Button, "R3Button"},
+                    {ui.R4Button, "R4Button"},           {ui.R5Button, "R5Button"},
+                    {ui.ATDLButton, "ATDLButton"},       {ui.ATDRButton, "ATDRButton"}});
+}
+
 TEST_F(MasterWindow, HandCursorsAndNoFontOfItsOwn) {
     const MasterUI& ui = master_ui;
     std::vector<QWidget*> clickable = {ui.NewButton,   ui.OpenButton,   ui.SaveButton,
@@ -117,6 +181,29 @@ TEST(MasterPlacement, HalfTheScreenLess330) {
         {{640, 480}, {-10, -90}},
     };
     for (const Case& c : cases) EXPECT_EQ(MasterPosition(c.screen), c.corner);
+}
+
+// The program reads no command line: options the toolkit would take for its own change nothing,
+// so the station starts and writes its settings as always.
+TEST(Program, IgnoresItsCommandLine) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOMEDRIVE", "HOMEPATH", "USERPROFILE"}) environment.remove(name);
+    environment.insert("HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess station;
+    station.setProcessEnvironment(environment);
+    station.start(VANTREL_PROGRAM, {"-platform", "none-such", "-reverse"});
+    ASSERT_TRUE(station.waitForStarted());
+    const QString written = home.path() + "/AppData/Local/Vantrel/config/user.ini";
+    const bool started = QTest::qWaitFor(
+        [&] { return QFile::exists(written) || station.state() == QProcess::NotRunning; }, 20000);
+    const bool running = station.state() == QProcess::Running;
+    station.kill();
+    station.waitForFinished();
+    EXPECT_TRUE(started && running && QFile::exists(written))
+        << station.readAllStandardError().toStdString();
 }
 
 TEST_F(MasterWindow, PlacedFromThePrimaryScreen) {

@@ -25,6 +25,7 @@
 #include "img.h"
 #include "lang.h"
 #include "launch.h"
+#include "master/focus_chain.h"
 #include "person.h"
 
 namespace {
@@ -195,6 +196,45 @@ TEST_F(Browser, ChoosingAFolderListsPersonFilesAndPreviewsTheFirst) {
     ASSERT_FALSE(placeholder.isNull());
     EXPECT_EQ(ui_.MainPicture->image(),
               placeholder.convertToFormat(ui_.MainPicture->image().format()));
+}
+
+// What the operator typed is shown as typed, also where it looks like markup.
+TEST_F(Browser, PreviewShowsMarkupAsTyped) {
+    const std::string folder = Join(root_, "Markup");
+    MakeFolder(folder);
+    Person p;
+    p.Name = "<b>x</b>&amp;";
+    p.Note = "<i>note</i> &lt;";
+    p.Address = "<a href=\"x\">street</a>";
+    ASSERT_TRUE(SaveJsonFromPerson(p, Join(folder, "Person.json")));
+    Build();
+    ChooseFolder("Markup");
+    ASSERT_FALSE(ui_.PreviewBox->isHidden());
+    const std::pair<QLabel*, std::string> shown[] = {
+        {ui_.NameInput, p.Name}, {ui_.NoteInput, p.Note}, {ui_.AddressInput, p.Address}};
+    for (const auto& [label, text] : shown) {
+        EXPECT_EQ(label->text().toStdString(), text);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << text;
+    }
+    for (QLabel* value : {ui_.SexInput, ui_.ParentsInput, ui_.BirthdayInput, ui_.PhoneInput,
+                          ui_.AreaInput, ui_.SdateInput}) {
+        EXPECT_EQ(value->textFormat(), Qt::PlainText);
+    }
+}
+
+// Tab follows the layout: the two tables, the path with its button, then Open and Cancel; the
+// browser opens on the folder table.
+TEST_F(Browser, KeyboardFollowsTheLayout) {
+    Build();
+    ExpectTabOrder(ui_.Dialog, {{ui_.FolderView, "FolderView"},
+                                {ui_.FileView, "FileView"},
+                                {ui_.FullPath, "FullPath"},
+                                {ui_.OpenDirButton, "OpenDirButton"},
+                                {ui_.OpenButton, "OpenButton"},
+                                {ui_.CancelButton, "CancelButton"}});
+    ui_.Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui_.Dialog));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == ui_.FolderView; }));
 }
 
 TEST_F(Browser, FolderWithoutNamedPersonShowsPathButNoPreview) {

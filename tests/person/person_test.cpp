@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <regex>
 
@@ -417,6 +419,70 @@ TEST_F(PersonFiles, UserDatFillsTheOperatorRecord) {
     EXPECT_EQ(cut.Member, "M07");
     EXPECT_EQ(cut.Area, "");
     EXPECT_EQ(ReadUserDatFile(Path("missing.dat")).Name, "");
+}
+
+// Person.dat picked: the Person.json beside it stands in only when it is the same record, which
+// Person.dat holds with "?" for every character Big5 lacks.
+TEST_F(PersonFiles, PickedDatGivesTheSameJsonRecordWithoutLoss) {
+    Person simplified = Sample();
+    simplified.Name = "\xE5\xBC\xA0\xE4\xBC\x9F";              // 张伟
+    simplified.Note = "\xE6\xB5\x8B\xE8\xAF\x95\xE5\x8C\xBA";  // 测试区
+    Person other = simplified;
+    other.Phone = "0999";
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // the folder's files
+        bool json_used;
+    };
+    const std::string dat = Path("Person.dat");
+    const std::string json = Path("Person.json");
+    const auto both = [&](const Person& in_json, const Person& in_dat) {
+        ASSERT_TRUE(SaveJsonFromPerson(in_json, json));
+        ASSERT_TRUE(SaveDatFromPerson(in_dat, dat));
+    };
+    const Case cases[] = {
+        {"same record", [&] { both(simplified, simplified); }, true},
+        {"same traditional record", [&] { both(Sample(), Sample()); }, true},
+        {"json changed since", [&] { both(other, simplified); }, false},
+        {"dat edited by hand",
+         [&] {
+             both(simplified, simplified);
+             std::string bytes = ReadAll(dat);
+             bytes[479] = 'x';
+             ASSERT_TRUE(vantrel::ReplaceFile(dat, bytes));
+         },
+         false},
+        {"dat longer than its record",
+         [&] {
+             both(simplified, simplified);
+             ASSERT_TRUE(vantrel::ReplaceFile(dat, ReadAll(dat) + "x"));
+         },
+         false},
+        {"no json",
+         [&] {
+             both(simplified, simplified);
+             std::filesystem::remove(json);
+         },
+         false},
+        {"broken json",
+         [&] {
+             both(simplified, simplified);
+             ASSERT_TRUE(vantrel::ReplaceFile(json, ReadAll(json).substr(1)));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const Person picked = ReadPersonFile(dat);
+        const Person expected = c.json_used ? ReadJsonFile(json) : ReadDatFile(dat);
+        EXPECT_SAME_FIELDS(picked, expected);
+        EXPECT_EQ(!picked.Update.empty(), c.json_used);
+    }
+    // Person.json picked is read alone, and a name of another kind gives nothing.
+    both(other, simplified);
+    EXPECT_EQ(ReadPersonFile(json).Phone, "0999");
+    EXPECT_EQ(ReadPersonFile(Write("Person.txt", ReadAll(json))).Name, "");
 }
 
 // Root is not stopped by permission bits: a regular file where the folder should be is.

@@ -162,6 +162,33 @@ TEST_F(Lifecycle, DataRootMissingStopsNewOpenAndSave) {
     ExpectNoProject();
 }
 
+// A folder name or a path that looks like markup is shown as it stands: in the status line and
+// in the message boxes that name it.
+TEST_F(Lifecycle, MarkupInNamesIsShownAsItStands) {
+    const std::string folder = "<b>x&amp;";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder(folder))));
+    Person person;
+    person.Name = "<i>n</i>";
+    person.Sex = "男";
+    ASSERT_TRUE(SaveJsonFromPerson(person, Folder(folder) + "/Person.json"));
+    ModalScript script;
+    ChooseInBrowser(script, folder, "Person.json");
+    master_ui.OpenButton->click();
+    ExpectProject(folder, folder);
+    EXPECT_EQ(master_ui.StatusLabel->textFormat(), Qt::PlainText);
+    master_ui.CloseButton->click();
+
+    cfg_value.Path = Profile() + "/<b>gone</b>";
+    master_ui.NewButton->click();
+    const std::string json = Folder(folder) + "/Person.json";
+    cfg_value.Path = root_;
+    ChooseInBrowser(script, folder, "Person.json", [json] { fs::remove(json); });
+    master_ui.OpenButton->click();
+    ASSERT_EQ(script.formats.size(), 2u);
+    EXPECT_EQ(script.seen[1].text, Profile() + "/<b>gone</b>\n目錄不存在，請至[設定]重新選擇目錄");
+    EXPECT_EQ(script.formats, std::vector<Qt::TextFormat>({Qt::PlainText, Qt::PlainText}));
+}
+
 TEST_F(Lifecycle, CloseAsksWhenTheInputsDiffer) {
     ModalScript script;
     // Right after New the inputs hold a new person's defaults, the record is still empty.
@@ -440,6 +467,43 @@ TEST_F(Opening, JsonAndDatThroughTheBrowser) {
         EXPECT_EQ(script.seen.size(), 2u) << file;
         ExpectNoProject();
     }
+}
+
+// A project typed in Simplified Chinese, opened through the Person.dat the browser preselects and
+// saved unchanged: Person.json keeps every character, though Person.dat holds "?" for them.
+TEST_F(Lifecycle, SimplifiedChineseSurvivesOpenThroughDatAndSave) {
+    SaveNew("张伟");
+    const std::string folder = "20220802张伟";
+    ASSERT_EQ(user_path, folder);
+    Type(master_ui.InputNote, "测试区");
+    ModalScript script;
+    script.Answer(QMessageBox::Ok);
+    master_ui.SaveButton->click();
+    const std::string json = Folder(folder) + "/Person.json";
+    const Person saved = ReadJsonFile(json);
+    ASSERT_EQ(saved.Note, "测试区");
+    ASSERT_NE(ReadDatFile(Folder(folder) + "/Person.dat").Name, saved.Name);
+    closeProject();
+
+    script.Then([folder](QDialog*) {
+        for (int row = 0; row < open_ui.FolderModel->rowCount(); ++row) {
+            if (open_ui.FolderModel->Items()[static_cast<size_t>(row)].Name == folder) {
+                open_ui.FolderView->setCurrentIndex(open_ui.FolderModel->index(row, 0));
+            }
+        }
+        EXPECT_EQ(open_ui.FileModel->Items()[0].Name, "Person.dat");
+        EXPECT_EQ(open_ui.NameInput->text().toStdString(), "张伟");
+        open_ui.OpenButton->click();
+    });
+    master_ui.OpenButton->click();
+    ExpectProject(folder, folder);
+    EXPECT_EQ(master_ui.InputName->text().toStdString(), "张伟");
+    script.Answer(QMessageBox::Ok);
+    master_ui.SaveButton->click();
+    EXPECT_TRUE(script.Finished());
+    Person after = ReadJsonFile(json);
+    after.Update = saved.Update;  // the time of the save itself
+    EXPECT_EQ(after, saved);
 }
 
 TEST_F(Opening, PortraitFromTheFolderOrThePlaceholder) {

@@ -53,6 +53,8 @@ class ModalScript {
 
     // Every modal window seen so far, in order; windows beyond the script are rejected.
     std::vector<Seen> seen;
+    // How each message box seen shows its text (plain or rich), in order.
+    std::vector<Qt::TextFormat> formats;
     // The texts of the message boxes seen, in order.
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
@@ -75,6 +77,7 @@ class ModalScript {
             s.text = box->text().toStdString();
             s.icon = box->icon();
             s.box = true;
+            formats.push_back(box->textFormat());
         }
         seen.push_back(s);
         if (steps_.empty()) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "files.h"
+#include "master/focus_chain.h"
 #include "master/station_fixture.h"
 #include "person.h"
 #include "project/modal_script.h"
@@ -78,6 +79,29 @@ TEST_F(Operator, BuiltWithUserIniInBothLanguages) {
     EXPECT_EQ(ui.importButton->text(), "匯入設定檔");
 }
 
+// Tab follows the form from the name down to the buttons, and the dialog opens on the name, so a
+// stray arrow key changes no area.
+TEST_F(Operator, KeyboardFollowsTheForm) {
+    WriteUserDat({"Other", "", "", "", ""});
+    UserUI ui = Build();
+    ExpectTabOrder(ui.Dialog, {{ui.InputName, "InputName"},
+                               {ui.InputPhone, "InputPhone"},
+                               {ui.InputEmail, "InputEmail"},
+                               {ui.InputMember, "InputMember"},
+                               {ui.InputArea, "InputArea"},
+                               {ui.importButton, "importButton"},
+                               {ui.saveButton, "saveButton"},
+                               {ui.cancelButton, "cancelButton"}});
+    ui.Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.Dialog));
+    EXPECT_TRUE(QTest::qWaitFor([&ui] { return QApplication::focusWidget() == ui.InputName; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(ui.InputArea->currentText(), "台北");
+    ui.InputMember->setFocus();
+    QTest::keyClick(ui.InputMember, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ui.InputArea);
+}
+
 TEST_F(Operator, ImportOfferedOnlyForAnotherRecord) {
     EXPECT_FALSE(Build().importButton->isEnabled()) << "no User.dat";
 
@@ -147,6 +171,8 @@ TEST_F(Operator, ImportOfAVanishedFile) {
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(script.seen[0], ModalScript::Box("操作失敗", "用戶設定檔 " + UserDat() + " 不存在",
                                                QMessageBox::Critical));
+    // The path is shown as it stands.
+    EXPECT_EQ(script.formats, std::vector<Qt::TextFormat>{Qt::PlainText});
     EXPECT_EQ(Inputs(ui), Fields(stored_));
     EXPECT_TRUE(ui.importButton->isEnabled());
 }

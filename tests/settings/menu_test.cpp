@@ -4,7 +4,11 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "build_info.h"
@@ -64,6 +68,59 @@ TEST_F(ConfigButton, SaveSwitchesTheMainWindowLanguageAtOnce) {
     EXPECT_EQ(master_ui.ParentsLabel->text().toStdString(), L_Label_Parents.CN);
     // The status line keeps its text until the next project command sets it.
     EXPECT_EQ(master_ui.StatusLabel->text().toStdString(), status);
+}
+
+// The toolkit's own texts, as a message box and the file picker show them.
+struct ToolkitTexts {
+    std::string ok, cancel, look_in;
+    friend bool operator==(const ToolkitTexts&, const ToolkitTexts&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ToolkitTexts& t) {
+        return out << t.ok << " / " << t.cancel << " / " << t.look_in;
+    }
+};
+ToolkitTexts ShownToolkitTexts() {
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Ok | QMessageBox::Cancel);
+    QFileDialog picker;
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    auto* look_in = picker.findChild<QLabel*>("lookInLabel");
+    return {box.button(QMessageBox::Ok)->text().toStdString(),
+            box.button(QMessageBox::Cancel)->text().toStdString(),
+            look_in ? look_in->text().toStdString() : "<no label>"};
+}
+const ToolkitTexts kTraditional{"確定", "取消", "尋找於："};
+const ToolkitTexts kSimplified{"确定", "取消", "查找范围："};
+const ToolkitTexts kEnglish{"OK", "Cancel", "Look in:"};
+
+// From start-up in the configured language, and in the new one as soon as the settings are saved.
+TEST_F(ConfigButton, ToolkitTextsFollowTheLanguage) {
+    EXPECT_EQ(ShownToolkitTexts(), kTraditional);
+    ASSERT_TRUE(PressConfig([](QDialog*) {
+        config_ui.InputLanguage->setCurrentIndex(1);
+        config_ui.saveButton->click();
+    }));
+    EXPECT_EQ(ShownToolkitTexts(), kSimplified);
+    ASSERT_TRUE(PressConfig([](QDialog*) {
+        config_ui.InputLanguage->setCurrentIndex(0);
+        config_ui.saveButton->click();
+    }));
+    EXPECT_EQ(ShownToolkitTexts(), kTraditional);
+}
+
+// A language without a translation, or a translation file that is missing, leaves English.
+TEST_F(ConfigButton, ToolkitTextsWithoutATranslationStayEnglish) {
+    QTemporaryDir empty;
+    struct Case {
+        const char* language;
+        std::string folder;
+    };
+    const Case cases[] = {{"", ""}, {"zh", ""}, {"EN", ""}, {"CN", empty.path().toStdString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LoadToolkitTexts("ZH");
+        ASSERT_EQ(ShownToolkitTexts(), kTraditional);
+        LoadToolkitTexts(c.language, c.folder);
+        EXPECT_EQ(ShownToolkitTexts(), kEnglish);
+    }
 }
 
 // Neither the dialog's changes nor a hand edit made meanwhile reach the main window.

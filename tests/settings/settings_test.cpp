@@ -21,6 +21,7 @@
 #include "device.h"
 #include "files.h"
 #include "lang.h"
+#include "master/focus_chain.h"
 #include "support/next_modal.h"
 #include "support/profile.h"
 
@@ -147,6 +148,24 @@ TEST_F(SettingsDialog, TextsFollowTheCallersLanguageAndInputsTheFile) {
     EXPECT_EQ(config_value.Language, "ZH");
     EXPECT_EQ(ui.Dialog->minimumSize(), QSize(400, 200));
     EXPECT_EQ(ui.Dialog->maximumSize(), QSize(400, 200));
+}
+
+// Tab follows the grid row by row, each folder's "..." right after its input, and the dialog
+// opens on the data root.
+TEST_F(SettingsDialog, KeyboardFollowsTheForm) {
+    ConfigUI ui = Open();
+    ExpectTabOrder(ui.Dialog, {{ui.InputPath, "InputPath"},
+                               {ui.PathButton, "PathButton"},
+                               {ui.InputPath2, "InputPath2"},
+                               {ui.Path2Button, "Path2Button"},
+                               {ui.InputLanguage, "InputLanguage"},
+                               {ui.InputDevice, "InputDevice"},
+                               {ui.InputCamera, "InputCamera"},
+                               {ui.saveButton, "saveButton"},
+                               {ui.cancelButton, "cancelButton"}});
+    ui.Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.Dialog));
+    EXPECT_TRUE(QTest::qWaitFor([&ui] { return QApplication::focusWidget() == ui.InputPath; }));
 }
 
 TEST_F(SettingsDialog, CancelAndCloseBoxStoreNothing) {
