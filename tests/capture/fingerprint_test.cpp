@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <opencv2/imgcodecs.hpp>
 
 #include "box.h"
@@ -37,6 +38,12 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& prefix, in
     return -1;
 }
 
+int Count(const std::vector<std::string>& lines, const std::string& prefix) {
+    int count = 0;
+    for (const std::string& line : lines) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
 // A picture of one colour, as a stored angle file.
 void WriteSolid(const fs::path& file, const cv::Scalar& colour) {
     cv::imwrite(file.string(), cv::Mat(324, 264, CV_8UC3, colour));
@@ -51,6 +58,7 @@ class FingerPrintTest : public testing::Test {
         setenv("FAKE_KT705_LOG", log_.c_str(), 1);
         unsetenv("FAKE_KT705_CONNECT");
         unsetenv("FAKE_KT705_CAPTURE_MS");
+        unsetenv("FAKE_KT705_CREATE_MS");
     }
 
     void TearDown() override {
@@ -261,6 +269,85 @@ TEST_F(FingerPrintTest, CloseBoxDuringCapture) {
     ASSERT_NE(second_connect, -1);
     EXPECT_LT(IndexOf(calls, "destroy_image"), second_connect);
     EXPECT_EQ(cap_loop, 0);
+}
+
+// Close, Stop or the close box while the capture task is still making its handles (the first
+// frame is late): the loop ends all the same, and a Connect in a new dialog goes through.
+TEST_F(FingerPrintTest, StopWhileTheTaskStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(FingerPrintUI&)> stop;
+    };
+    const std::vector<Case> cases{
+        {"Close", [](FingerPrintUI& ui) { ui.closeButton->click(); }},
+        {"Stop", [](FingerPrintUI& ui) { ui.stopButton->click(); }},
+        {"close box", [](FingerPrintUI& ui) { ui.Dialog->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsetenv("FAKE_KT705_CREATE_MS");
+        Open("L1");
+        Connect();
+        setenv("FAKE_KT705_CREATE_MS", "300", 1);
+        const int from = static_cast<int>(Lines(log_).size());
+        ui_.captureButton->click();
+        EXPECT_EQ(Buttons(), "00111");
+        ASSERT_TRUE(WaitFor([&]() { return IndexOf(Lines(log_), "create_capture", from) != -1; }));
+        c.stop(ui_);
+        ASSERT_TRUE(WaitFor([&]() { return cap_loop == 0; }));
+        if (ui_.Dialog->isVisible()) {
+            EXPECT_TRUE(WaitFor([&]() { return Buttons().substr(0, 2) == "01"; }));
+            ui_.Dialog->done(0);
+        } else if (std::string(c.name) == "Close") {
+            EXPECT_EQ(ui_.Dialog->result(), 1);
+        }
+        Open("L1");
+        Connect();
+        ui_.Dialog->done(0);
+    }
+}
+
+// Clicks that come faster than the tasks answer start one task each time: one connect, one
+// capture, and after Take the live view does not come back.
+TEST_F(FingerPrintTest, OneClickOneTask) {
+    Open("L2");
+    ui_.connectButton->click();
+    EXPECT_EQ(Buttons(), "00001");
+    ui_.connectButton->click();
+    Connect();
+    ui_.captureButton->click();
+    ui_.captureButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return cap_loop == 1 && Buttons() == "00111"; }));
+    ui_.takeButton->click();
+    ASSERT_TRUE(LoopEnded());
+    ui_.closeButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+    EXPECT_EQ(ui_.Dialog->result(), 1);
+
+    // The dialog goes once every task that worked on it has ended.
+    const std::vector<QPointer<QDialog>> done{ui_.Dialog};
+    Open("L2");
+    ASSERT_TRUE(AllGone(done));
+    const std::vector<std::string> calls = Lines(log_);
+    EXPECT_EQ(Count(calls, "connect"), 1);
+    EXPECT_EQ(Count(calls, "create_capture"), 1);
+    EXPECT_EQ(cap_loop, 0);
+}
+
+// The dialog has no cancel button: Escape neither ends it nor stops the loop.
+TEST_F(FingerPrintTest, EscapeEndsNothing) {
+    Open("R4");
+    QTest::keyClick(ui_.Dialog, Qt::Key_Escape);
+    EXPECT_TRUE(ui_.Dialog->isVisible());
+    Connect();
+    Capture();
+    QTest::keyClick(ui_.Dialog, Qt::Key_Escape);
+    EXPECT_TRUE(ui_.Dialog->isVisible());
+    EXPECT_EQ(cap_flag, 1);
+    EXPECT_EQ(Buttons(), "00111");
+    EXPECT_TRUE(watcher_.boxes.empty());
+    ui_.stopButton->click();
+    ASSERT_TRUE(LoopEnded());
 }
 
 TEST_F(FingerPrintTest, ConnectFailsThenAgain) {
