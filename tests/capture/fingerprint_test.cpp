@@ -113,7 +113,7 @@ class FingerPrintTest : public testing::Test {
 
     // What the main view paints between frames.
     QImage MainView() {
-        Settle();
+        QCoreApplication::processEvents();
         ui_.mainImage->repaint();
         return ui_.mainImage->SurfaceImage();
     }
@@ -369,12 +369,10 @@ TEST_F(FingerPrintTest, ConnectFailsThenAgain) {
 TEST_F(FingerPrintTest, MissingLibrary) {
     scanner::RebindForTest("libkt705api-not-there.so");
     Open("L4");
-    testing::internal::CaptureStderr();
+    const ErrorLog log;
     ui_.connectButton->click();
-    Settle(std::chrono::milliseconds(200));
-    const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("connect_device error"), std::string::npos);
-    EXPECT_NE(logged.find("libkt705api-not-there.so"), std::string::npos);
+    ASSERT_TRUE(WaitFor([&]() { return log.Holds("connect_device error"); }));
+    EXPECT_TRUE(log.Holds("libkt705api-not-there.so"));
     EXPECT_EQ(Status(), Lang(L_Message_Connecting, "ZH"));
     EXPECT_EQ(Buttons(), "00001");
     ui_.closeButton->click();

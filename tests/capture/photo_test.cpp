@@ -186,7 +186,7 @@ TEST_P(PhotoTest, DefaultPictureOverTheBackground) {
 // Preview frames are cropped to 400 x 400 (a palm upside down); the snapshot is the last
 // frame shown (a portrait reduced to 110 x 110) and Save moves it into the project folder.
 TEST_P(PhotoTest, SnapThenSave) {
-    testing::internal::CaptureStderr();
+    const ErrorLog log;
     Dialog d = Shown();
     Preview(d);
     EXPECT_FALSE(d.ui.choosefileButton->isEnabled());
@@ -209,11 +209,7 @@ TEST_P(PhotoTest, SnapThenSave) {
     EXPECT_EQ(Read(d.target), waiting);
     EXPECT_FALSE(fs::exists(d.temp));
     EXPECT_TRUE(watcher_.boxes.empty());
-    Open("P001", "0");  // lets the finished task's dialog go
-    ASSERT_TRUE(WaitFor([&]() {
-        return testing::internal::GetCapturedStderr().find(
-                   Palm() ? "hand close" : "camera close") != std::string::npos;
-    }));
+    ASSERT_TRUE(WaitFor([&]() { return log.Holds(Palm() ? "hand close" : "camera close"); }));
 }
 
 // A chosen file is cropped and stamped like a frame but never flipped.
@@ -308,7 +304,10 @@ TEST_P(PhotoTest, CancelDuringPreview) {
     EXPECT_EQ(d.ui.Dialog->result(), 2);
     EXPECT_FALSE(d.ui.Dialog->isVisible());
     EXPECT_EQ(*d.loop, 0);
-    Settle();
+    // Nothing the task does at its end raises a box.
+    const std::vector<QPointer<QDialog>> done{d.ui.Dialog};
+    Open("P001", "0");
+    ASSERT_TRUE(AllGone(done));
     EXPECT_TRUE(watcher_.boxes.empty());
     EXPECT_FALSE(fs::exists(d.target));
 }
