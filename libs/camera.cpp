@@ -213,9 +213,13 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
     ui.mainImage->SetPaintHandler([k](CustomWidget* widget) { DrawDefault(*k, widget); });
     QObject::connect(ui.choosefileButton, &QPushButton::clicked, ui.Dialog,
                      [ui, k]() { ChooseFile(ui, *k); });
+    // A camera can take seconds to open: a preview started in this dialog may outlive it while
+    // the next dialog already runs its own.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(ui.Dialog, &QDialog::finished, ui.Dialog, [ended]() { *ended = true; });
     // The dialog must not own itself through its own handler: the handler keeps a weak hold.
     std::weak_ptr<QDialog> weak = keeper;
-    QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog, [ui, k, weak]() {
+    QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog, [ui, k, weak, ended]() {
         if (std::shared_ptr<QDialog> owner = weak.lock()) {
             // The loop flag is raised and the buttons held here, before the task runs: a Cancel
             // or close box while the camera opens must stand, and a second click must find
@@ -223,7 +227,7 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
             *k->loop = 1;
             HoldWhileOpening(ui, true);
             // The configuration is the UI thread's: the task gets the index it names.
-            std::thread(Preview, ui, std::cref(*k), owner, CameraIndex(config_value.Camera))
+            std::thread(Preview, ui, std::cref(*k), owner, ended, CameraIndex(config_value.Camera))
                 .detach();
         }
     });
@@ -242,11 +246,16 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
     SetButtons(ui, Buttons::kIdle);
 }
 
-void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int index) {
+void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
+             std::shared_ptr<const std::atomic<bool>> ended, int index) {
+    // The dialog's ending cleared the flags; whatever they hold after it is a later dialog's.
+    auto own = [&ended]() { return !*ended; };
     cv::VideoCapture camera = OpenCamera(index);
     if (!camera.isOpened()) {
-        *kind.loop = 0;
-        *kind.snap = 0;
+        if (own()) {
+            *kind.loop = 0;
+            *kind.snap = 0;
+        }
         QDialog* owner = ui.Dialog;
         PostToDialog(owner, [ui]() { HoldWhileOpening(ui, false); });
         PostToDialog(owner, [owner, index]() {
@@ -260,6 +269,7 @@ void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int 
     PostButtons(ui, Buttons::kPreviewing);
     cv::Mat frame;
     for (;;) {
+        if (!own()) break;
         if (*kind.loop == 0) {
             PostButtons(ui, Buttons::kIdle);
             break;
@@ -289,8 +299,10 @@ void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int 
         }
         if (!read) {
             PostButtons(ui, Buttons::kIdle);
-            *kind.loop = 0;
-            *kind.snap = 0;
+            if (own()) {
+                *kind.loop = 0;
+                *kind.snap = 0;
+            }
             break;
         }
         if (frame.empty()) continue;

@@ -405,6 +405,40 @@ TEST_P(PhotoTest, CancelWhileTheCameraOpens) {
     EXPECT_EQ(*d.loop, 0);
 }
 
+// A camera that opens only after its dialog was cancelled and the next dialog's preview began:
+// that late preview ends at once and leaves the running one alone, also when its own short
+// video runs out (long before the running one's).
+TEST_P(PhotoTest, LatePreviewOfAnEndedDialog) {
+    static const std::string short_video = [] {
+        const std::string path = (FreshFolder("video") / "short.avi").string();
+        WriteTwoToneVideo(path, 3);
+        return path;
+    }();
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<int> opens{0};
+    OpenCamera = [&](int) {
+        if (++opens == 1) {
+            std::lock_guard<std::mutex> wait(gate);
+            return cv::VideoCapture(short_video, cv::CAP_ANY);
+        }
+        return cv::VideoCapture(video_, cv::CAP_ANY);
+    };
+    Dialog first = Shown();
+    first.ui.connectButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return opens == 1; }));
+    first.ui.cancelButton->click();
+    const std::vector<QPointer<QDialog>> ended{first.ui.Dialog};
+    Dialog second = Shown();
+    Preview(second);
+    held.unlock();
+    ASSERT_TRUE(AllGone(ended));
+    EXPECT_EQ(*second.loop, 1);
+    second.ui.snacpButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return Idle(second, true); }));
+    EXPECT_TRUE(watcher_.boxes.empty());
+}
+
 // A target that cannot be written keeps the dialog open and the picture waiting.
 TEST_P(PhotoTest, SaveFailureKeepsThePicture) {
     const std::string picture = (FreshFolder("pictures") / "photo.png").string();
