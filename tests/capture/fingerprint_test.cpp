@@ -97,10 +97,14 @@ class FingerPrintTest : public testing::Test {
         ASSERT_TRUE(WaitFor([&]() { return Buttons() == "01001"; }));
     }
 
-    // Starts the loop and waits until a live frame is on the main view.
+    // Starts the loop and waits until it runs and a live frame is on the main view. The click
+    // itself shows the capturing set; the status comes from the loop's first pass.
     void Capture() {
         ui_.captureButton->click();
-        ASSERT_TRUE(WaitFor([&]() { return Buttons() == "00111" && cap_loop == 1; }));
+        ASSERT_TRUE(WaitFor([&]() {
+            return Buttons() == "00111" && cap_loop == 1 &&
+                   Status() == Lang(L_Message_Capturing, "ZH");
+        }));
         ASSERT_TRUE(WaitFor([&]() {
             const Colour c = ColourAt(ui_.mainImage->SurfaceImage(), 20, 20);
             return c.r < 10 && c.g < 10 && c.b < 10;  // the dark bar of the test picture
@@ -277,11 +281,12 @@ TEST_F(FingerPrintTest, StopWhileTheTaskStarts) {
     struct Case {
         const char* name;
         std::function<void(FingerPrintUI&)> stop;
+        bool stays;  // the dialog stays open
     };
     const std::vector<Case> cases{
-        {"Close", [](FingerPrintUI& ui) { ui.closeButton->click(); }},
-        {"Stop", [](FingerPrintUI& ui) { ui.stopButton->click(); }},
-        {"close box", [](FingerPrintUI& ui) { ui.Dialog->close(); }},
+        {"Close", [](FingerPrintUI& ui) { ui.closeButton->click(); }, false},
+        {"Stop", [](FingerPrintUI& ui) { ui.stopButton->click(); }, true},
+        {"close box", [](FingerPrintUI& ui) { ui.Dialog->close(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,11 +300,12 @@ TEST_F(FingerPrintTest, StopWhileTheTaskStarts) {
         ASSERT_TRUE(WaitFor([&]() { return IndexOf(Lines(log_), "create_capture", from) != -1; }));
         c.stop(ui_);
         ASSERT_TRUE(WaitFor([&]() { return cap_loop == 0; }));
-        if (ui_.Dialog->isVisible()) {
+        if (c.stays) {
             EXPECT_TRUE(WaitFor([&]() { return Buttons().substr(0, 2) == "01"; }));
             ui_.Dialog->done(0);
-        } else if (std::string(c.name) == "Close") {
-            EXPECT_EQ(ui_.Dialog->result(), 1);
+        } else {
+            ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+            EXPECT_EQ(ui_.Dialog->result() == 1, std::string(c.name) == "Close");
         }
         Open("L1");
         Connect();
