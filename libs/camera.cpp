@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <climits>
@@ -56,6 +57,13 @@ void SetButtons(const Widgets& ui, Buttons state) {
 
 void PostButtons(const Widgets& ui, Buttons state) {
     PostToDialog(ui.Dialog, [ui, state]() { SetButtons(ui, state); });
+}
+
+// While the camera opens, choose file and connect are held off; snap and save keep their state,
+// which a failed open leaves as it was.
+void HoldWhileOpening(const Widgets& ui, bool held) {
+    ui.choosefileButton->setEnabled(!held);
+    ui.connectButton->setEnabled(!held);
 }
 
 void ChooseFile(const Widgets& ui, const Kind& kind) {
@@ -177,10 +185,22 @@ void ApplyTexts(const Widgets& ui, const Kind& kind) {
 }
 
 void DrawDefault(const Kind& kind, CustomWidget* widget) {
-    const std::string path = QFile::exists(QString::fromStdString(*kind.target))
-                                 ? *kind.target
-                                 : FilePathFromBox("icons", kind.picture);
-    Update_CustomWidget_File(path, widget, kPicture, kPicture);
+    if (QFile::exists(QString::fromStdString(*kind.target))) {
+        Update_CustomWidget_File(*kind.target, widget, kPicture, kPicture);
+        return;
+    }
+    // The default picture has clear parts, which a decoded frame would turn black: it is laid
+    // over the widget's background first, then drawn as any frame.
+    const QImage picture = LoadImageFile(FilePathFromBox("icons", kind.picture));
+    if (picture.isNull()) return;
+    QImage laid(picture.size(), QImage::Format_RGB32);
+    laid.fill(widget->palette().color(QPalette::Window));
+    QPainter(&laid).drawImage(0, 0, picture);
+    laid = laid.convertToFormat(QImage::Format_BGR888);
+    cv::Mat frame = cv::Mat(laid.height(), laid.width(), CV_8UC3, laid.bits(),
+                            static_cast<size_t>(laid.bytesPerLine()))
+                        .clone();
+    Update_CustomWidget_Mat(frame, widget, kPicture, kPicture);
 }
 
 void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keeper) {
@@ -193,12 +213,21 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
     ui.mainImage->SetPaintHandler([k](CustomWidget* widget) { DrawDefault(*k, widget); });
     QObject::connect(ui.choosefileButton, &QPushButton::clicked, ui.Dialog,
                      [ui, k]() { ChooseFile(ui, *k); });
+    // A camera can take seconds to open: a preview started in this dialog may outlive it while
+    // the next dialog already runs its own.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(ui.Dialog, &QDialog::finished, ui.Dialog, [ended]() { *ended = true; });
     // The dialog must not own itself through its own handler: the handler keeps a weak hold.
     std::weak_ptr<QDialog> weak = keeper;
-    QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog, [ui, k, weak]() {
+    QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog, [ui, k, weak, ended]() {
         if (std::shared_ptr<QDialog> owner = weak.lock()) {
+            // The loop flag is raised and the buttons held here, before the task runs: a Cancel
+            // or close box while the camera opens must stand, and a second click must find
+            // connect off, or it would open the camera twice.
+            *k->loop = 1;
+            HoldWhileOpening(ui, true);
             // The configuration is the UI thread's: the task gets the index it names.
-            std::thread(Preview, ui, std::cref(*k), owner, CameraIndex(config_value.Camera))
+            std::thread(Preview, ui, std::cref(*k), owner, ended, CameraIndex(config_value.Camera))
                 .detach();
         }
     });
@@ -217,13 +246,18 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
     SetButtons(ui, Buttons::kIdle);
 }
 
-void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int index) {
-    *kind.loop = 1;
+void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
+             std::shared_ptr<const std::atomic<bool>> ended, int index) {
+    // The dialog's ending cleared the flags; whatever they hold after it is a later dialog's.
+    auto own = [&ended]() { return !*ended; };
     cv::VideoCapture camera = OpenCamera(index);
     if (!camera.isOpened()) {
-        *kind.loop = 0;
-        *kind.snap = 0;
+        if (own()) {
+            *kind.loop = 0;
+            *kind.snap = 0;
+        }
         QDialog* owner = ui.Dialog;
+        PostToDialog(owner, [ui]() { HoldWhileOpening(ui, false); });
         PostToDialog(owner, [owner, index]() {
             const std::string& language = config_value.Language;
             ShowBox(owner, QMessageBox::Warning, Lang(L_Control_Fail, language),
@@ -235,6 +269,7 @@ void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int 
     PostButtons(ui, Buttons::kPreviewing);
     cv::Mat frame;
     for (;;) {
+        if (!own()) break;
         if (*kind.loop == 0) {
             PostButtons(ui, Buttons::kIdle);
             break;
@@ -264,8 +299,10 @@ void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int 
         }
         if (!read) {
             PostButtons(ui, Buttons::kIdle);
-            *kind.loop = 0;
-            *kind.snap = 0;
+            if (own()) {
+                *kind.loop = 0;
+                *kind.snap = 0;
+            }
             break;
         }
         if (frame.empty()) continue;

@@ -105,7 +105,9 @@ void DrawDefault(const Kind& kind, CustomWidget* widget);
 // Hand cursors, handlers, the idle button set; `keeper` owns the dialog for the tasks.
 void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keeper);
 // The preview task on camera `index`: frames until snap, the end of the loop or a failed read.
-void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper, int index);
+// `ended` turns true when its dialog ends; from then on the flags belong to a later dialog.
+void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
+             std::shared_ptr<const std::atomic<bool>> ended, int index);
 
 // The two-part filter of the open-file dialog ("name|patterns") in the toolkit's own form.
 QString FileDialogFilter(const std::string& filter);

@@ -7,9 +7,20 @@ QString LangText(const TextTable& table) {
     return QString::fromStdString(Lang(table, config_value.Language));
 }
 
+bool SwallowEscape(QKeyEvent* event) {
+    // The same test as QDialog's own, so that no key it would cancel on gets through.
+    if (!event->matches(QKeySequence::Cancel)) return false;
+    event->accept();
+    return true;
+}
+
 void GuardedDialog::reject() {
     if (guard_) guard_();
     QDialog::reject();
+}
+
+void GuardedDialog::keyPressEvent(QKeyEvent* event) {
+    if (!SwallowEscape(event)) QDialog::keyPressEvent(event);
 }
 
 void ShowBox(QWidget* owner, QMessageBox::Icon icon, const std::string& title,

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
@@ -18,13 +19,21 @@
 // The table's text in the language of config_value, for a widget.
 QString LangText(const TextTable& table);
 
-// The close box and the Escape key both end in reject(): the guard runs first and never keeps
-// the dialog open, and the dialog then ends with result 0 (neither OK nor Cancel).
+// Takes the Escape that QDialog would turn into reject(), for a window that has no cancel
+// button and so must not end on it; false (the event untouched) for every other key.
+bool SwallowEscape(QKeyEvent* event);
+
+// A capture dialog: the close box ends in reject(), where the guard runs first and never keeps
+// the dialog open, and the dialog then ends with result 0 (neither OK nor Cancel). Escape does
+// nothing: the dialog has no cancel button.
 class GuardedDialog : public QDialog {
   public:
     explicit GuardedDialog(QWidget* owner) : QDialog(owner) {}
     void SetClosingGuard(std::function<void()> guard) { guard_ = std::move(guard); }
     void reject() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     std::function<void()> guard_;

@@ -145,10 +145,9 @@ void PostFailBox(const Task& task, const TextTable& text) {
         owner, [owner, table]() { ShowBox(owner, QMessageBox::Critical, L_Control_Fail, *table); });
 }
 
+// The click has shown the connecting set already (see Show_FingerPrint).
 void connect_device(Task task) {
     try {
-        PostStatus(task, L_Message_Connecting);
-        PostButtons(task, Buttons::kConnecting);
         std::lock_guard<std::mutex> calls(ScannerLock());
         con = scanner::ConnectCaptureDriver(0);
         if (con != 0) {
@@ -189,17 +188,19 @@ void Take(const Task& task, int64_t connection, intptr_t image) {
     QFile::remove(QString::fromStdString(FingerPrintCaptureTempFile));
 }
 
+// The click has raised cap_loop and cap_flag and shown the capturing set (see
+// Show_FingerPrint). The task never raises cap_flag itself: making the handles grabs a frame,
+// which can take half a second, and a stop made meanwhile must stand.
 void capture_device(Task task) {
     std::lock_guard<std::mutex> calls(ScannerLock());
-    SetCapLoop(1);
+    bool looping = false;
     try {
         const int64_t connection = con;
         const intptr_t capture = scanner::CreateCaptureHandle(connection);
         if (capture == 0) PostStatus(task, L_Message_CaptureFail1);
         const intptr_t image = scanner::CreateImageHandle(connection, kBitsPerPixel, kFullFrame);
         if (image == 0) PostStatus(task, L_Message_CaptureFail2);
-        cap_flag = 1;
-        PostButtons(task, Buttons::kCapturing);
+        looping = true;
         do {
             PostStatus(task, L_Message_Capturing);
             scanner::Capture(connection, capture);
@@ -224,6 +225,9 @@ void capture_device(Task task) {
     } catch (const std::exception& failure) {
         vantrel::LogLine(std::string("capture_device error: ") + failure.what());
         PostStatus(task, L_Message_CaptureFail1);
+        // A failure inside the loop keeps the capturing set; one before it gives back the set
+        // the dialog had before the click.
+        if (!looping) PostButtons(task, Buttons::kConnected);
         SetCapLoop(0);
     }
 }
@@ -401,10 +405,19 @@ FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const st
              ui.frontImage, ui.leftImage, ui.rightImage}) {
         widget->setCursor(Qt::PointingHandCursor);
     }
-    QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog,
-                     [start]() { start(connect_device); });
-    QObject::connect(ui.captureButton, &QPushButton::clicked, ui.Dialog,
-                     [start]() { start(capture_device); });
+    // Connect and Capture switch their button sets at the click, so that a second click finds
+    // the button off and one click starts one task.
+    QObject::connect(ui.connectButton, &QPushButton::clicked, ui.Dialog, [ui, start]() {
+        ui.statusLabel->setText(LangText(L_Message_Connecting));
+        SetButtons(ui, Buttons::kConnecting);
+        start(connect_device);
+    });
+    QObject::connect(ui.captureButton, &QPushButton::clicked, ui.Dialog, [ui, start]() {
+        SetCapLoop(1);
+        cap_flag = 1;
+        SetButtons(ui, Buttons::kCapturing);
+        start(capture_device);
+    });
     QObject::connect(ui.takeButton, &QPushButton::clicked, ui.Dialog, []() { snp_flag = 1; });
     QObject::connect(ui.stopButton, &QPushButton::clicked, ui.Dialog, [ui, start]() {
         ui.stopButton->setEnabled(false);

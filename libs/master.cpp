@@ -23,6 +23,11 @@ void MasterDialog::reject() {
     QDialog::reject();
 }
 
+// Only the close box ends the station: one stray Escape must not.
+void MasterDialog::keyPressEvent(QKeyEvent* event) {
+    if (!SwallowEscape(event)) QDialog::keyPressEvent(event);
+}
+
 namespace {
 
 const char* const kTypingLimit = "vantrel_typing_limit";

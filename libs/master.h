@@ -17,7 +17,7 @@
 #include "device.h"
 #include "img.h"
 
-// The main window itself. It asks `may_close` (when set) before its close box or Escape ends it,
+// The main window itself. It asks `may_close` (when set) before its close box ends it,
 // so the project code can keep typed data from being dropped without a word.
 class MasterDialog : public QDialog {
     Q_OBJECT
@@ -26,8 +26,11 @@ class MasterDialog : public QDialog {
 
     std::function<bool()> may_close;
 
-    // The close box and Escape both end up here.
+    // The close box ends up here; Escape does not (the window has no cancel button).
     void reject() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 struct MasterUI {

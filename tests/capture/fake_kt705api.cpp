@@ -1,7 +1,8 @@
 // A stand-in capture library for the station's binding tests: it answers every call at once
 // with a fixed test picture and appends each call with its arguments to the file named by
 // FAKE_KT705_LOG. FAKE_KT705_CONNECT=0 makes connect fail; FAKE_KT705_CAPTURE_MS slows each
-// capture step.
+// capture step; FAKE_KT705_CREATE_MS slows making a capture handle, as a first frame that is
+// late or never comes does.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,8 @@ EXPORT void FP_DisconnectCaptureDriver(int64_t) { Log("disconnect"); }
 
 EXPORT intptr_t FP_CreateCaptureHandle(int64_t connection) {
     Log("create_capture " + std::to_string(connection));
+    const char* delay = std::getenv("FAKE_KT705_CREATE_MS");
+    if (delay != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     static int capture = 0;
     return reinterpret_cast<intptr_t>(&capture);
 }

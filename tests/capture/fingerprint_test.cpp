@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <opencv2/imgcodecs.hpp>
 
 #include "box.h"
@@ -37,6 +38,12 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& prefix, in
     return -1;
 }
 
+int Count(const std::vector<std::string>& lines, const std::string& prefix) {
+    int count = 0;
+    for (const std::string& line : lines) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
 // A picture of one colour, as a stored angle file.
 void WriteSolid(const fs::path& file, const cv::Scalar& colour) {
     cv::imwrite(file.string(), cv::Mat(324, 264, CV_8UC3, colour));
@@ -51,6 +58,7 @@ class FingerPrintTest : public testing::Test {
         setenv("FAKE_KT705_LOG", log_.c_str(), 1);
         unsetenv("FAKE_KT705_CONNECT");
         unsetenv("FAKE_KT705_CAPTURE_MS");
+        unsetenv("FAKE_KT705_CREATE_MS");
     }
 
     void TearDown() override {
@@ -89,10 +97,14 @@ class FingerPrintTest : public testing::Test {
         ASSERT_TRUE(WaitFor([&]() { return Buttons() == "01001"; }));
     }
 
-    // Starts the loop and waits until a live frame is on the main view.
+    // Starts the loop and waits until it runs and a live frame is on the main view. The click
+    // itself shows the capturing set; the status comes from the loop's first pass.
     void Capture() {
         ui_.captureButton->click();
-        ASSERT_TRUE(WaitFor([&]() { return Buttons() == "00111" && cap_loop == 1; }));
+        ASSERT_TRUE(WaitFor([&]() {
+            return Buttons() == "00111" && cap_loop == 1 &&
+                   Status() == Lang(L_Message_Capturing, "ZH");
+        }));
         ASSERT_TRUE(WaitFor([&]() {
             const Colour c = ColourAt(ui_.mainImage->SurfaceImage(), 20, 20);
             return c.r < 10 && c.g < 10 && c.b < 10;  // the dark bar of the test picture
@@ -105,7 +117,7 @@ class FingerPrintTest : public testing::Test {
 
     // What the main view paints between frames.
     QImage MainView() {
-        Settle();
+        QCoreApplication::processEvents();
         ui_.mainImage->repaint();
         return ui_.mainImage->SurfaceImage();
     }
@@ -263,6 +275,87 @@ TEST_F(FingerPrintTest, CloseBoxDuringCapture) {
     EXPECT_EQ(cap_loop, 0);
 }
 
+// Close, Stop or the close box while the capture task is still making its handles (the first
+// frame is late): the loop ends all the same, and a Connect in a new dialog goes through.
+TEST_F(FingerPrintTest, StopWhileTheTaskStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(FingerPrintUI&)> stop;
+        bool stays;  // the dialog stays open
+    };
+    const std::vector<Case> cases{
+        {"Close", [](FingerPrintUI& ui) { ui.closeButton->click(); }, false},
+        {"Stop", [](FingerPrintUI& ui) { ui.stopButton->click(); }, true},
+        {"close box", [](FingerPrintUI& ui) { ui.Dialog->close(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsetenv("FAKE_KT705_CREATE_MS");
+        Open("L1");
+        Connect();
+        setenv("FAKE_KT705_CREATE_MS", "300", 1);
+        const int from = static_cast<int>(Lines(log_).size());
+        ui_.captureButton->click();
+        EXPECT_EQ(Buttons(), "00111");
+        ASSERT_TRUE(WaitFor([&]() { return IndexOf(Lines(log_), "create_capture", from) != -1; }));
+        c.stop(ui_);
+        ASSERT_TRUE(WaitFor([&]() { return cap_loop == 0; }));
+        if (c.stays) {
+            EXPECT_TRUE(WaitFor([&]() { return Buttons().substr(0, 2) == "01"; }));
+            ui_.Dialog->done(0);
+        } else {
+            ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+            EXPECT_EQ(ui_.Dialog->result() == 1, std::string(c.name) == "Close");
+        }
+        Open("L1");
+        Connect();
+        ui_.Dialog->done(0);
+    }
+}
+
+// Clicks that come faster than the tasks answer start one task each time: one connect, one
+// capture, and after Take the live view does not come back.
+TEST_F(FingerPrintTest, OneClickOneTask) {
+    Open("L2");
+    ui_.connectButton->click();
+    EXPECT_EQ(Buttons(), "00001");
+    ui_.connectButton->click();
+    Connect();
+    ui_.captureButton->click();
+    ui_.captureButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return cap_loop == 1 && Buttons() == "00111"; }));
+    ui_.takeButton->click();
+    ASSERT_TRUE(LoopEnded());
+    ui_.closeButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+    EXPECT_EQ(ui_.Dialog->result(), 1);
+
+    // The dialog goes once every task that worked on it has ended.
+    const std::vector<QPointer<QDialog>> done{ui_.Dialog};
+    Open("L2");
+    ASSERT_TRUE(AllGone(done));
+    const std::vector<std::string> calls = Lines(log_);
+    EXPECT_EQ(Count(calls, "connect"), 1);
+    EXPECT_EQ(Count(calls, "create_capture"), 1);
+    EXPECT_EQ(cap_loop, 0);
+}
+
+// The dialog has no cancel button: Escape neither ends it nor stops the loop.
+TEST_F(FingerPrintTest, EscapeEndsNothing) {
+    Open("R4");
+    QTest::keyClick(ui_.Dialog, Qt::Key_Escape);
+    EXPECT_TRUE(ui_.Dialog->isVisible());
+    Connect();
+    Capture();
+    QTest::keyClick(ui_.Dialog, Qt::Key_Escape);
+    EXPECT_TRUE(ui_.Dialog->isVisible());
+    EXPECT_EQ(cap_flag, 1);
+    EXPECT_EQ(Buttons(), "00111");
+    EXPECT_TRUE(watcher_.boxes.empty());
+    ui_.stopButton->click();
+    ASSERT_TRUE(LoopEnded());
+}
+
 TEST_F(FingerPrintTest, ConnectFailsThenAgain) {
     setenv("FAKE_KT705_CONNECT", "0", 1);
     Open("L2");
@@ -282,12 +375,10 @@ TEST_F(FingerPrintTest, ConnectFailsThenAgain) {
 TEST_F(FingerPrintTest, MissingLibrary) {
     scanner::RebindForTest("libkt705api-not-there.so");
     Open("L4");
-    testing::internal::CaptureStderr();
+    const ErrorLog log;
     ui_.connectButton->click();
-    Settle(std::chrono::milliseconds(200));
-    const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("connect_device error"), std::string::npos);
-    EXPECT_NE(logged.find("libkt705api-not-there.so"), std::string::npos);
+    ASSERT_TRUE(WaitFor([&]() { return log.Holds("connect_device error"); }));
+    EXPECT_TRUE(log.Holds("libkt705api-not-there.so"));
     EXPECT_EQ(Status(), Lang(L_Message_Connecting, "ZH"));
     EXPECT_EQ(Buttons(), "00001");
     ui_.closeButton->click();

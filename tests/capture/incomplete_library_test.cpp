@@ -19,17 +19,16 @@ TEST(IncompleteLibrary, CaptureStopsAtTheMissingExport) {
     ui.Dialog->show();
     ui.connectButton->click();
     ASSERT_TRUE(WaitFor([&]() { return ui.captureButton->isEnabled(); }));
-    testing::internal::CaptureStderr();
+    const ErrorLog log;
     ui.captureButton->click();
     ASSERT_TRUE(WaitFor([&]() {
         return ui.statusLabel->text().toStdString() == Lang(L_Message_CaptureFail1, "ZH");
     }));
-    { std::lock_guard<std::mutex> idle(ScannerLock()); }
-    const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("capture_device error"), std::string::npos);
-    EXPECT_NE(logged.find("FP_GetImage"), std::string::npos);
-    EXPECT_EQ(cap_loop, 0);
-    Settle();
+    // Clearing cap_loop is the task's last step.
+    ASSERT_TRUE(WaitFor([&]() { return cap_loop == 0; }));
+    EXPECT_TRUE(log.Holds("capture_device error"));
+    EXPECT_TRUE(log.Holds("FP_GetImage"));
+    QCoreApplication::processEvents();  // what the task handed over before its end
     EXPECT_EQ(ui.statusLabel->text().toStdString(), Lang(L_Message_CaptureFail1, "ZH"));
     ui.closeButton->click();
     ASSERT_TRUE(WaitFor([&]() { return !ui.Dialog->isVisible(); }));

@@ -3,9 +3,11 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <opencv2/imgcodecs.hpp>
 
 #include "box.h"
@@ -131,10 +133,60 @@ TEST_P(PhotoTest, PreparedIdleWithTexts) {
     EXPECT_TRUE(d.ui.Dialog->rect().contains(cancel));
 }
 
+// The default picture is drawn with its transparency over the dialog's background: clear parts
+// show the background, opaque parts the picture.
+TEST_P(PhotoTest, DefaultPictureOverTheBackground) {
+    Dialog d = Shown();
+    const QImage picture = ImageFromBox("icons", Palm() ? "hand.png" : "camera.png")
+                               .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.ui.Dialog));
+    d.ui.mainImage->repaint();
+    const QImage shown = d.ui.mainImage->SurfaceImage();
+    const QColor background = d.ui.mainImage->palette().color(QPalette::Window);
+    // The picture is square and drawn 400 x 400; a point counts where its neighbourhood in the
+    // picture is all clear or all one opaque colour, so that scaling blends nothing into it.
+    auto alike = [&](int px, int py, bool clear) {
+        const QRgb centre = picture.pixel(px, py);
+        for (int y = py - 4; y <= py + 4; ++y) {
+            for (int x = px - 4; x <= px + 4; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                if (clear ? qAlpha(p) != 0 : p != centre || qAlpha(p) != 255) return false;
+            }
+        }
+        return true;
+    };
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 &&
+               std::abs(a.blue() - b.blue()) < 12;
+    };
+    int clear = 0;
+    int opaque = 0;
+    for (int y = 8; y < shown.height() - 8; y += 8) {
+        for (int x = 8; x < shown.width() - 8; x += 8) {
+            const int px = x * picture.width() / 400;
+            const int py = y * picture.height() / 400;
+            const QColor seen = shown.pixelColor(x, y);
+            if (alike(px, py, true)) {
+                ++clear;
+                EXPECT_TRUE(near(seen, background))
+                    << x << "," << y << " " << seen.name().toStdString();
+            } else if (alike(px, py, false)) {
+                ++opaque;
+                EXPECT_TRUE(near(seen, picture.pixelColor(px, py)))
+                    << x << "," << y << " " << seen.name().toStdString() << " "
+                    << picture.pixelColor(px, py).name().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(opaque, 0);
+}
+
 // Preview frames are cropped to 400 x 400 (a palm upside down); the snapshot is the last
 // frame shown (a portrait reduced to 110 x 110) and Save moves it into the project folder.
 TEST_P(PhotoTest, SnapThenSave) {
-    testing::internal::CaptureStderr();
+    const ErrorLog log;
     Dialog d = Shown();
     Preview(d);
     EXPECT_FALSE(d.ui.choosefileButton->isEnabled());
@@ -157,11 +209,7 @@ TEST_P(PhotoTest, SnapThenSave) {
     EXPECT_EQ(Read(d.target), waiting);
     EXPECT_FALSE(fs::exists(d.temp));
     EXPECT_TRUE(watcher_.boxes.empty());
-    Open("P001", "0");  // lets the finished task's dialog go
-    ASSERT_TRUE(WaitFor([&]() {
-        return testing::internal::GetCapturedStderr().find(
-                   Palm() ? "hand close" : "camera close") != std::string::npos;
-    }));
+    ASSERT_TRUE(WaitFor([&]() { return log.Holds(Palm() ? "hand close" : "camera close"); }));
 }
 
 // A chosen file is cropped and stamped like a frame but never flipped.
@@ -256,7 +304,10 @@ TEST_P(PhotoTest, CancelDuringPreview) {
     EXPECT_EQ(d.ui.Dialog->result(), 2);
     EXPECT_FALSE(d.ui.Dialog->isVisible());
     EXPECT_EQ(*d.loop, 0);
-    Settle();
+    // Nothing the task does at its end raises a box.
+    const std::vector<QPointer<QDialog>> done{d.ui.Dialog};
+    Open("P001", "0");
+    ASSERT_TRUE(AllGone(done));
     EXPECT_TRUE(watcher_.boxes.empty());
     EXPECT_FALSE(fs::exists(d.target));
 }
@@ -278,6 +329,114 @@ TEST_P(PhotoTest, CloseBoxDuringPreview) {
     Dialog quiet = Shown();
     quiet.ui.Dialog->close();
     EXPECT_EQ(watcher_.boxes.size(), 1u);
+}
+
+// Two clicks on connect camera before the first frame open the camera once.
+TEST_P(PhotoTest, OneClickOneCamera) {
+    std::atomic<int> opens{0};
+    OpenCamera = [&](int) {
+        ++opens;
+        return cv::VideoCapture(video_, cv::CAP_ANY);
+    };
+    Dialog d = Shown();
+    d.ui.connectButton->click();
+    EXPECT_FALSE(d.ui.connectButton->isEnabled());
+    EXPECT_FALSE(d.ui.choosefileButton->isEnabled());
+    d.ui.connectButton->click();
+    Preview(d);
+    d.ui.snacpButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return Idle(d, true); }));
+
+    // The dialog goes once every task that drew into it has ended.
+    const std::vector<QPointer<QDialog>> done{d.ui.Dialog};
+    d.ui.Dialog->done(2);
+    Open("P001", "0");
+    ASSERT_TRUE(AllGone(done));
+    EXPECT_EQ(opens, 1);
+}
+
+// A camera that cannot be opened gives the buttons back as they were before the click.
+TEST_P(PhotoTest, FailedOpenRestoresTheButtons) {
+    const std::string picture = (FreshFolder("pictures") / "photo.png").string();
+    WriteTwoTonePicture(picture);
+    OpenCamera = [](int) { return cv::VideoCapture(); };
+    Dialog d = Shown();
+    watcher_.ChooseNext(picture);
+    d.ui.choosefileButton->click();
+    ASSERT_TRUE(Idle(d, true));
+    d.ui.connectButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+    ASSERT_TRUE(WaitFor([&]() { return Idle(d, true); }));
+    EXPECT_EQ(*d.loop, 0);
+}
+
+// The dialog has no cancel button: Escape neither ends it nor stops the preview.
+TEST_P(PhotoTest, EscapeEndsNothing) {
+    Dialog d = Shown();
+    QTest::keyClick(d.ui.Dialog, Qt::Key_Escape);
+    EXPECT_TRUE(d.ui.Dialog->isVisible());
+    Preview(d);
+    QTest::keyClick(d.ui.Dialog, Qt::Key_Escape);
+    EXPECT_TRUE(d.ui.Dialog->isVisible());
+    EXPECT_EQ(*d.loop, 1);
+    EXPECT_TRUE(d.ui.snacpButton->isEnabled());
+    EXPECT_TRUE(watcher_.boxes.empty());
+}
+
+// Closing while the camera is still opening stops the preview before its first frame.
+TEST_P(PhotoTest, CancelWhileTheCameraOpens) {
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<bool> opening{false};
+    OpenCamera = [&](int) {
+        opening = true;
+        std::lock_guard<std::mutex> wait(gate);
+        return cv::VideoCapture(video_, cv::CAP_ANY);
+    };
+    Dialog d = Shown();
+    d.ui.connectButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return opening.load(); }));
+    d.ui.cancelButton->click();
+    EXPECT_EQ(d.ui.Dialog->result(), 2);
+    held.unlock();
+    const std::vector<QPointer<QDialog>> done{d.ui.Dialog};
+    Open("P001", "0");
+    EXPECT_TRUE(AllGone(done));
+    EXPECT_EQ(*d.loop, 0);
+}
+
+// A camera that opens only after its dialog was cancelled and the next dialog's preview began:
+// that late preview ends at once and leaves the running one alone, also when its own short
+// video runs out (long before the running one's).
+TEST_P(PhotoTest, LatePreviewOfAnEndedDialog) {
+    static const std::string short_video = [] {
+        const std::string path = (FreshFolder("video") / "short.avi").string();
+        WriteTwoToneVideo(path, 3);
+        return path;
+    }();
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<int> opens{0};
+    OpenCamera = [&](int) {
+        if (++opens == 1) {
+            std::lock_guard<std::mutex> wait(gate);
+            return cv::VideoCapture(short_video, cv::CAP_ANY);
+        }
+        return cv::VideoCapture(video_, cv::CAP_ANY);
+    };
+    Dialog first = Shown();
+    first.ui.connectButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return opens == 1; }));
+    first.ui.cancelButton->click();
+    const std::vector<QPointer<QDialog>> ended{first.ui.Dialog};
+    Dialog second = Shown();
+    Preview(second);
+    held.unlock();
+    ASSERT_TRUE(AllGone(ended));
+    EXPECT_EQ(*second.loop, 1);
+    second.ui.snacpButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return Idle(second, true); }));
+    EXPECT_TRUE(watcher_.boxes.empty());
 }
 
 // A target that cannot be written keeps the dialog open and the picture waiting.

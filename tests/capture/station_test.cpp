@@ -90,8 +90,10 @@ class StationCapture : public StationTest {
     // The loop runs and the scanner's picture stands in the live view.
     void Capture() {
         fingerprint_ui.captureButton->click();
-        ASSERT_TRUE(
-            WaitFor([&]() { return cap_loop == 1 && fingerprint_ui.takeButton->isEnabled(); }));
+        ASSERT_TRUE(WaitFor([&]() {
+            return cap_loop == 1 && fingerprint_ui.takeButton->isEnabled() &&
+                   Status() == Lang(L_Message_Capturing, "ZH");
+        }));
         ASSERT_TRUE(WaitFor([&]() {
             const QImage live = fingerprint_ui.mainImage->SurfaceImage();
             return live.size() == QSize(264, 324) && ColourAt(live, 132, 162).r < 200;

@@ -1,10 +1,15 @@
 // The capture tests' QApplication, watcher and picture helpers.
 #include "support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -32,15 +37,39 @@ void Watcher::Poll() {
     } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
         file_dialog_title = chooser->windowTitle();
         file_dialog_filters = chooser->nameFilters();
-        const std::string path = choices_.empty() ? std::string() : choices_.front();
-        if (!choices_.empty()) choices_.pop_front();
-        if (path.empty()) {
+        if (choices_.empty() || choices_.front().empty()) {
+            if (!choices_.empty()) choices_.pop_front();
             chooser->reject();
-        } else {
-            chooser->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(chooser)->accept();  // through the public base
+            return;
         }
+        // The file name field takes a chosen file only while it has no focus, and it gets the
+        // focus when the dialog is activated, which may come before this answer or after it.
+        if (QWidget* focus = chooser->focusWidget()) focus->clearFocus();
+        chooser->selectFile(QString::fromStdString(choices_.front()));
+        static_cast<QDialog*>(chooser)->accept();  // through the public base
+        // A dialog that did not take the file is still open: it gets the same choice again
+        // instead of the next one.
+        if (!chooser->isVisible()) choices_.pop_front();
     }
+}
+
+ErrorLog::ErrorLog() : path_((FreshFolder("stderr") / "stderr.txt").string()) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+}
+
+ErrorLog::~ErrorLog() {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+}
+
+std::string ErrorLog::Text() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -41,6 +41,22 @@ class Watcher {
     std::deque<std::string> choices_;
 };
 
+// The process's standard error stream goes to a file while this lives, and what it holds can be
+// read at any time, so a test can wait for a task's log line.
+class ErrorLog {
+  public:
+    ErrorLog();
+    ~ErrorLog();
+    ErrorLog(const ErrorLog&) = delete;
+    ErrorLog& operator=(const ErrorLog&) = delete;
+    std::string Text() const;
+    bool Holds(const std::string& text) const { return Text().find(text) != std::string::npos; }
+
+  private:
+    std::string path_;
+    int saved_ = -1;
+};
+
 // Runs the event loop until `done` holds or the time is up; true when it holds.
 bool WaitFor(const std::function<bool()>& done,
              std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -406,23 +406,22 @@ TEST_F(Lifecycle, CloseBoxAsksAboutChanges) {
     EXPECT_EQ(script.seen[0].title, "操作確認");
     EXPECT_EQ(master_ui.InputName->text(), "ABC");
 
-    // Escape is the same way out.
-    script.Answer(QMessageBox::Cancel);
+    // Escape is no way out: it asks nothing and the window stays.
     QTest::keyClick(master_ui.Dialog, Qt::Key_Escape);
     EXPECT_TRUE(master_ui.Dialog->isVisible());
-    EXPECT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen.size(), 1u);
 
     script.Answer(QMessageBox::Ok);
     EXPECT_TRUE(master_ui.Dialog->close());
     EXPECT_FALSE(master_ui.Dialog->isVisible());
-    EXPECT_EQ(script.seen.size(), 3u);
+    EXPECT_EQ(script.seen.size(), 2u);
 
     // A saved project without changes closes at once.
     master_ui.Dialog->show();
     master_ui.SaveButton->click();
     ExpectProject("20220802ABC", "20220802ABC");
     EXPECT_TRUE(master_ui.Dialog->close());
-    EXPECT_EQ(script.seen.size(), 3u);
+    EXPECT_EQ(script.seen.size(), 2u);
 }
 
 // A project folder whose name is longer than Person.dat's 20-byte Path slot.
