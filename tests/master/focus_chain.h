@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <initializer_list>
 #include <string>
@@ -28,4 +30,14 @@ inline void ExpectTabOrder(QWidget* window, std::initializer_list<NamedWidget> e
         chain.push_back(name);
     }
     EXPECT_EQ(chain, want);
+}
+
+// A dialog of a form: Tab follows the form, and once shown the dialog opens on its first widget.
+inline void ExpectFormKeyboard(QWidget* dialog, std::initializer_list<NamedWidget> expected) {
+    ExpectTabOrder(dialog, expected);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QWidget* first = expected.begin()->widget;
+    EXPECT_TRUE(QTest::qWaitFor([first] { return QApplication::focusWidget() == first; }))
+        << "the dialog does not open on " << expected.begin()->name;
 }

@@ -226,15 +226,12 @@ TEST_F(Browser, PreviewShowsMarkupAsTyped) {
 // browser opens on the folder table.
 TEST_F(Browser, KeyboardFollowsTheLayout) {
     Build();
-    ExpectTabOrder(ui_.Dialog, {{ui_.FolderView, "FolderView"},
-                                {ui_.FileView, "FileView"},
-                                {ui_.FullPath, "FullPath"},
-                                {ui_.OpenDirButton, "OpenDirButton"},
-                                {ui_.OpenButton, "OpenButton"},
-                                {ui_.CancelButton, "CancelButton"}});
-    ui_.Dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(ui_.Dialog));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == ui_.FolderView; }));
+    ExpectFormKeyboard(ui_.Dialog, {{ui_.FolderView, "FolderView"},
+                                    {ui_.FileView, "FileView"},
+                                    {ui_.FullPath, "FullPath"},
+                                    {ui_.OpenDirButton, "OpenDirButton"},
+                                    {ui_.OpenButton, "OpenButton"},
+                                    {ui_.CancelButton, "CancelButton"}});
 }
 
 TEST_F(Browser, FolderWithoutNamedPersonShowsPathButNoPreview) {

@@ -84,17 +84,14 @@ TEST_F(Operator, BuiltWithUserIniInBothLanguages) {
 TEST_F(Operator, KeyboardFollowsTheForm) {
     WriteUserDat({"Other", "", "", "", ""});
     UserUI ui = Build();
-    ExpectTabOrder(ui.Dialog, {{ui.InputName, "InputName"},
-                               {ui.InputPhone, "InputPhone"},
-                               {ui.InputEmail, "InputEmail"},
-                               {ui.InputMember, "InputMember"},
-                               {ui.InputArea, "InputArea"},
-                               {ui.importButton, "importButton"},
-                               {ui.saveButton, "saveButton"},
-                               {ui.cancelButton, "cancelButton"}});
-    ui.Dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.Dialog));
-    EXPECT_TRUE(QTest::qWaitFor([&ui] { return QApplication::focusWidget() == ui.InputName; }));
+    ExpectFormKeyboard(ui.Dialog, {{ui.InputName, "InputName"},
+                                   {ui.InputPhone, "InputPhone"},
+                                   {ui.InputEmail, "InputEmail"},
+                                   {ui.InputMember, "InputMember"},
+                                   {ui.InputArea, "InputArea"},
+                                   {ui.importButton, "importButton"},
+                                   {ui.saveButton, "saveButton"},
+                                   {ui.cancelButton, "cancelButton"}});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(ui.InputArea->currentText(), "台北");
     ui.InputMember->setFocus();

@@ -154,18 +154,15 @@ TEST_F(SettingsDialog, TextsFollowTheCallersLanguageAndInputsTheFile) {
 // opens on the data root.
 TEST_F(SettingsDialog, KeyboardFollowsTheForm) {
     ConfigUI ui = Open();
-    ExpectTabOrder(ui.Dialog, {{ui.InputPath, "InputPath"},
-                               {ui.PathButton, "PathButton"},
-                               {ui.InputPath2, "InputPath2"},
-                               {ui.Path2Button, "Path2Button"},
-                               {ui.InputLanguage, "InputLanguage"},
-                               {ui.InputDevice, "InputDevice"},
-                               {ui.InputCamera, "InputCamera"},
-                               {ui.saveButton, "saveButton"},
-                               {ui.cancelButton, "cancelButton"}});
-    ui.Dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.Dialog));
-    EXPECT_TRUE(QTest::qWaitFor([&ui] { return QApplication::focusWidget() == ui.InputPath; }));
+    ExpectFormKeyboard(ui.Dialog, {{ui.InputPath, "InputPath"},
+                                   {ui.PathButton, "PathButton"},
+                                   {ui.InputPath2, "InputPath2"},
+                                   {ui.Path2Button, "Path2Button"},
+                                   {ui.InputLanguage, "InputLanguage"},
+                                   {ui.InputDevice, "InputDevice"},
+                                   {ui.InputCamera, "InputCamera"},
+                                   {ui.saveButton, "saveButton"},
+                                   {ui.cancelButton, "cancelButton"}});
 }
 
 TEST_F(SettingsDialog, CancelAndCloseBoxStoreNothing) {
