@@ -305,16 +305,21 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
 }
 
 template <typename Record, size_t N>
-Record ReadFixedWidth(const std::string& path, const std::array<DatSlot<Record>, N>& layout) {
+Record FixedWidthRecord(const std::string& bytes, const std::array<DatSlot<Record>, N>& layout) {
     Record record;
-    std::string bytes;
-    if (!ReadBytes(path, bytes)) return record;
     for (const auto& slot : layout) {
         if (bytes.size() >= static_cast<size_t>(slot.offset + slot.width)) {
             record.*slot.field = dat_decode(bytes, slot.offset, slot.offset + slot.width);
         }
     }
     return record;
+}
+
+template <typename Record, size_t N>
+Record ReadFixedWidth(const std::string& path, const std::array<DatSlot<Record>, N>& layout) {
+    std::string bytes;
+    if (!ReadBytes(path, bytes)) return {};
+    return FixedWidthRecord(bytes, layout);
 }
 
 }  // namespace
@@ -393,11 +398,12 @@ bool SaveDatFromPerson(const Person& person, const std::string& path) {
 Person ReadPersonFile(const std::string& path) {
     if (path.ends_with(".json")) return ReadJsonFile(path);
     if (!path.ends_with(".dat")) return {};
-    Person dat = ReadDatFile(path);
+    std::string bytes;
+    if (!ReadBytes(path, bytes)) return {};
+    Person dat = FixedWidthRecord(bytes, kPersonDat);
     const std::string json_path =
         std::filesystem::path(path).replace_filename("Person.json").string();
-    std::string bytes;
-    if (vantrel::PathMissing(json_path) || !ReadBytes(path, bytes)) return dat;
+    if (vantrel::PathMissing(json_path)) return dat;
     Person json = ReadJsonFile(json_path);
     return DatFromPerson(json) == bytes ? json : dat;
 }
