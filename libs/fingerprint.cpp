@@ -94,32 +94,6 @@ void PaintMainView(CustomWidget* widget) {
         picture.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 0, 0);
 }
 
-void UpdateFile(const FingerPrintUI& ui, const std::string& path, const std::string& view) {
-    const std::string placeholder = FilePathFromBox("icons", kPlaceholder);
-    QImage picture =
-        LoadImageFile(QFile::exists(QString::fromStdString(path)) ? path : placeholder);
-    if (picture.isNull()) picture = ImageFromBox("icons", kPlaceholder);
-    if (view == "F") {
-        ui.frontImage->setImage(picture);
-    } else if (view == "L") {
-        ui.leftImage->setImage(picture);
-    } else if (view == "R") {
-        ui.rightImage->setImage(picture);
-    } else if (view == "M") {
-        ui.mainImage->setProperty(kPictureProperty, picture);
-        ui.mainImage->update();
-    }
-}
-
-void UpdateCheck(const FingerPrintUI& ui, const std::string& angle) {
-    if (angle != "F" && angle != "L" && angle != "R") return;
-    const QImage check = ImageFromBox("icons", "check.png");
-    const QImage noncheck = ImageFromBox("icons", "noncheck.png");
-    ui.frontcheckImage->setImage(angle == "F" ? check : noncheck);
-    ui.leftcheckImage->setImage(angle == "L" ? check : noncheck);
-    ui.rightcheckImage->setImage(angle == "R" ? check : noncheck);
-}
-
 const std::string& TargetOf(const Task& task, char angle) {
     if (angle == 'L') return task.left;
     if (angle == 'R') return task.right;
@@ -180,10 +154,13 @@ void Take(const Task& task, int64_t connection, intptr_t image) {
         PostFailBox(task, L_Message_FileIOFail);
         return;
     }
-    const FingerPrintUI ui = task.ui;
-    PostToDialog(ui.Dialog, [ui, target, view]() {
-        UpdateFile(ui, target, view);
-        UpdateFile(ui, target, "M");
+    QDialog* dialog = task.ui.Dialog;
+    PostToDialog(dialog, [dialog, target, view]() {
+        // The views are reached through the dialog now shown, which is the task's own while it
+        // is visible.
+        if (fingerprint_ui.Dialog != dialog) return;
+        Update_FP_File(target, view);
+        Update_FP_File(target, "M");
     });
     QFile::remove(QString::fromStdString(FingerPrintCaptureTempFile));
 }
@@ -264,13 +241,14 @@ class AngleClicks : public QObject {
     std::function<void(char)> select_;
 };
 
+// A handler of the dialog shown, which is fingerprint_ui's.
 void SelectAngle(const Task& task, char angle) {
     SelectFingerPrintAngle = angle;
     const std::string code(1, angle);
-    UpdateCheck(task.ui, code);
+    Update_FP_Check(code);
     if (cap_loop != 0) return;
-    UpdateFile(task.ui, TargetOf(task, angle), code);
-    UpdateFile(task.ui, TargetOf(task, angle), "M");
+    Update_FP_File(TargetOf(task, angle), code);
+    Update_FP_File(TargetOf(task, angle), "M");
 }
 
 QWidget* Column(QWidget* parent, QBoxLayout* layout) {
@@ -370,10 +348,32 @@ void LangFingerPrintUI() {
 }
 
 void Update_FP_File(const std::string& path, const std::string& view) {
-    UpdateFile(fingerprint_ui, path, view);
+    const FingerPrintUI& ui = fingerprint_ui;
+    const std::string placeholder = FilePathFromBox("icons", kPlaceholder);
+    QImage picture =
+        LoadImageFile(QFile::exists(QString::fromStdString(path)) ? path : placeholder);
+    if (picture.isNull()) picture = ImageFromBox("icons", kPlaceholder);
+    if (view == "F") {
+        ui.frontImage->setImage(picture);
+    } else if (view == "L") {
+        ui.leftImage->setImage(picture);
+    } else if (view == "R") {
+        ui.rightImage->setImage(picture);
+    } else if (view == "M") {
+        ui.mainImage->setProperty(kPictureProperty, picture);
+        ui.mainImage->update();
+    }
 }
 
-void Update_FP_Check(const std::string& angle) { UpdateCheck(fingerprint_ui, angle); }
+void Update_FP_Check(const std::string& angle) {
+    const FingerPrintUI& ui = fingerprint_ui;
+    if (angle != "F" && angle != "L" && angle != "R") return;
+    const QImage check = ImageFromBox("icons", "check.png");
+    const QImage noncheck = ImageFromBox("icons", "noncheck.png");
+    ui.frontcheckImage->setImage(angle == "F" ? check : noncheck);
+    ui.leftcheckImage->setImage(angle == "L" ? check : noncheck);
+    ui.rightcheckImage->setImage(angle == "R" ? check : noncheck);
+}
 
 FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const std::string& Path2,
                                const std::string& Language, const std::string& Device,
@@ -443,12 +443,12 @@ FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const st
     });
     ui.mainImage->SetPaintHandler(PaintMainView);
 
-    UpdateFile(ui, PersonFingerPrintFileFront, "F");
-    UpdateFile(ui, PersonFingerPrintFileLeft, "L");
-    UpdateFile(ui, PersonFingerPrintFileRight, "R");
-    UpdateFile(ui, PersonFingerPrintFileFront, "M");
+    Update_FP_File(PersonFingerPrintFileFront, "F");
+    Update_FP_File(PersonFingerPrintFileLeft, "L");
+    Update_FP_File(PersonFingerPrintFileRight, "R");
+    Update_FP_File(PersonFingerPrintFileFront, "M");
     ui.statusLabel->setText(QString());
-    UpdateCheck(ui, "F");
+    Update_FP_Check("F");
     SelectFingerPrintAngle = 'F';
     SetButtons(ui, Buttons::kNotConnected);
     LangFingerPrintUI();
