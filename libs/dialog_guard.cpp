@@ -3,6 +3,8 @@
 
 #include "device.h"
 
+std::atomic<void (*)()> after_post_for_test{nullptr};
+
 QString LangText(const TextTable& table) {
     return QString::fromStdString(Lang(table, config_value.Language));
 }

@@ -165,7 +165,7 @@ void Take(const Task& task, int64_t connection, intptr_t image) {
     QFile::remove(QString::fromStdString(FingerPrintCaptureTempFile));
 }
 
-// The click has raised cap_loop and cap_flag and shown the capturing set (see
+// The click has raised cap_loop and cap_flag, cleared snp_flag and shown the capturing set (see
 // Show_FingerPrint). The task never raises cap_flag itself: making the handles grabs a frame,
 // which can take half a second, and a stop made meanwhile must stand.
 void capture_device(Task task) {
@@ -197,22 +197,26 @@ void capture_device(Task task) {
         }
         scanner::DestroyCaptureHandle(connection, capture);
         scanner::DestroyImageHandle(connection, image);
+        // The flag falls before the buttons come back: a Capture clicked as soon as they show
+        // raises it for its own loop, and that raise must stand.
         SetCapLoop(0);
         PostButtons(task, Buttons::kConnected);
     } catch (const std::exception& failure) {
+        SetCapLoop(0);
         vantrel::LogLine(std::string("capture_device error: ") + failure.what());
         PostStatus(task, L_Message_CaptureFail1);
         // A failure inside the loop keeps the capturing set; one before it gives back the set
         // the dialog had before the click.
         if (!looping) PostButtons(task, Buttons::kConnected);
-        SetCapLoop(0);
     }
 }
 
+// The capture task's last set turns Stop off; this waiter's answer may come before or after
+// it, and so only keeps Stop on for a loop that runs again by then.
 void wait_stop_device(Task task) {
     WaitForLoopEnd();
     QPushButton* stop = task.ui.stopButton;
-    PostToDialog(task.ui.Dialog, [stop]() { stop->setEnabled(true); });
+    PostToDialog(task.ui.Dialog, [stop]() { stop->setEnabled(cap_loop == 1); });
 }
 
 void wait_close_device(Task task) {
@@ -415,10 +419,17 @@ FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const st
     QObject::connect(ui.captureButton, &QPushButton::clicked, ui.Dialog, [ui, start]() {
         SetCapLoop(1);
         cap_flag = 1;
+        snp_flag = 0;  // no Take left from before counts for this loop
         SetButtons(ui, Buttons::kCapturing);
         start(capture_device);
     });
-    QObject::connect(ui.takeButton, &QPushButton::clicked, ui.Dialog, []() { snp_flag = 1; });
+    // Take turns itself off at once: the save takes a moment, and a second press of a double
+    // click must not stand as a Take for the next loop. A loop that is ending or gone takes no
+    // picture.
+    QObject::connect(ui.takeButton, &QPushButton::clicked, ui.Dialog, [ui]() {
+        ui.takeButton->setEnabled(false);
+        if (cap_loop == 1 && cap_flag == 1) snp_flag = 1;
+    });
     QObject::connect(ui.stopButton, &QPushButton::clicked, ui.Dialog, [ui, start]() {
         ui.stopButton->setEnabled(false);
         cap_flag = 0;
@@ -450,6 +461,7 @@ FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const st
     ui.statusLabel->setText(QString());
     Update_FP_Check("F");
     SelectFingerPrintAngle = 'F';
+    snp_flag = 0;
     SetButtons(ui, Buttons::kNotConnected);
     LangFingerPrintUI();
     return fingerprint_ui;

@@ -2,7 +2,7 @@
 // with a fixed test picture and appends each call with its arguments to the file named by
 // FAKE_KT705_LOG. FAKE_KT705_CONNECT=0 makes connect fail; FAKE_KT705_CAPTURE_MS slows each
 // capture step; FAKE_KT705_CREATE_MS slows making a capture handle, as a first frame that is
-// late or never comes does.
+// late or never comes does; FAKE_KT705_SAVE_MS slows a save, as a slow disk does.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +44,12 @@ struct Image {
     bool fetched = false;
 };
 
+void Sleep(const char* variable) {
+    if (const char* delay = std::getenv(variable)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    }
+}
+
 }  // namespace
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -58,8 +64,7 @@ EXPORT void FP_DisconnectCaptureDriver(int64_t) { Log("disconnect"); }
 
 EXPORT intptr_t FP_CreateCaptureHandle(int64_t connection) {
     Log("create_capture " + std::to_string(connection));
-    const char* delay = std::getenv("FAKE_KT705_CREATE_MS");
-    if (delay != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    Sleep("FAKE_KT705_CREATE_MS");
     static int capture = 0;
     return reinterpret_cast<intptr_t>(&capture);
 }
@@ -113,6 +118,7 @@ EXPORT int32_t FP_DisplayImage(int64_t, vantrel::HDC dc, intptr_t, int32_t x, in
 
 EXPORT int32_t FP_SaveImage(int64_t, intptr_t, uint16_t format, const char* path) {
     Log("save " + std::to_string(format) + " " + path);
+    Sleep("FAKE_KT705_SAVE_MS");
     std::vector<uchar> bytes;
     cv::imencode(".bmp", Picture(), bytes);
     std::FILE* out = std::fopen(path, "wb");

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
+#include <thread>
 
 #include "box.h"
 #include "lang.h"
@@ -44,6 +45,17 @@ int Count(const std::vector<std::string>& lines, const std::string& prefix) {
     return count;
 }
 
+// Polls `done` without running the event loop, so the dialog handles nothing meanwhile; true
+// when it holds before a generous deadline.
+bool Until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A picture of one colour, as a stored angle file.
 void WriteSolid(const fs::path& file, const cv::Scalar& colour) {
     cv::imwrite(file.string(), cv::Mat(324, 264, CV_8UC3, colour));
@@ -59,6 +71,7 @@ class FingerPrintTest : public testing::Test {
         unsetenv("FAKE_KT705_CONNECT");
         unsetenv("FAKE_KT705_CAPTURE_MS");
         unsetenv("FAKE_KT705_CREATE_MS");
+        unsetenv("FAKE_KT705_SAVE_MS");
     }
 
     void TearDown() override {
@@ -115,6 +128,25 @@ class FingerPrintTest : public testing::Test {
         return WaitFor([&]() { return cap_loop == 0 && Buttons()[1] == '1'; });
     }
 
+    // Capture steps the library has logged since line `from`.
+    int StepsSince(int from) {
+        const std::vector<std::string> calls = Lines(log_);
+        return Count({calls.begin() + std::min<size_t>(from, calls.size()), calls.end()},
+                     "capture");
+    }
+
+    int LogLength() { return static_cast<int>(Lines(log_).size()); }
+
+    // The loop started by Capture() keeps going until Stop ends it.
+    void RunsUntilStop() {
+        const int from = LogLength();
+        ASSERT_TRUE(WaitFor([&]() { return StepsSince(from) >= 5; }));
+        EXPECT_EQ(cap_loop, 1);
+        EXPECT_EQ(Buttons(), "00111");
+        ui_.stopButton->click();
+        ASSERT_TRUE(LoopEnded());
+    }
+
     // What the main view paints between frames.
     QImage MainView() {
         QCoreApplication::processEvents();
@@ -132,7 +164,9 @@ class FingerPrintTest : public testing::Test {
 
 TEST_F(FingerPrintTest, PreparedWithStoredAnglesAndPlaceholders) {
     WriteSolid(root_ / "P001" / "L1L.jpg", cv::Scalar(0, 200, 0));
+    snp_flag = 1;  // a Take an earlier dialog left
     Open("L1");
+    EXPECT_EQ(snp_flag, 0);
     const QImage placeholder = ImageFromBox("icons", "fingerprint_non.png");
     ASSERT_FALSE(placeholder.isNull());
     EXPECT_EQ(ui_.frontImage->image(), placeholder);
@@ -229,10 +263,16 @@ TEST_F(FingerPrintTest, StopAndCloseEndTheLoop) {
     Open("L3");
     Connect();
     Capture();
-    ui_.stopButton->click();
-    EXPECT_FALSE(ui_.stopButton->isEnabled());
-    ASSERT_TRUE(LoopEnded());
-    EXPECT_EQ(Status(), Lang(L_Message_Connected, "ZH"));
+    {
+        Posts posts;
+        ui_.stopButton->click();
+        EXPECT_FALSE(ui_.stopButton->isEnabled());
+        ASSERT_TRUE(LoopEnded());
+        EXPECT_EQ(Status(), Lang(L_Message_Connected, "ZH"));
+        // The Stop waiter answers too: whichever comes last, nothing runs that Stop could stop.
+        ASSERT_TRUE(posts.Drained([&]() { return posts.Threads() == 2; }));
+        EXPECT_EQ(Buttons(), "01001");
+    }
     const std::vector<std::string> calls = Lines(log_);
     EXPECT_NE(IndexOf(calls, "destroy_image"), -1);
     EXPECT_EQ(IndexOf(calls, "save"), -1);
@@ -426,6 +466,108 @@ TEST_F(FingerPrintTest, TakeIntoUnwritableFolder) {
     EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
     EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(fs::is_regular_file(root_ / "P001"));
+}
+
+// A Take that comes when no loop can take it, or one left over, never ends a later loop with a
+// picture: the next Capture, in this dialog or a new one, runs until Stop and saves nothing.
+TEST_F(FingerPrintTest, NoPictureWithoutItsTake) {
+    struct Case {
+        const char* name;
+        std::function<void()> stray;  // in a connected dialog
+        bool new_dialog;              // Close, then the next Capture in a new dialog
+    };
+    const std::vector<Case> cases{
+        {"Take pressed twice, the second while the first one's picture is saved",
+         [&]() {
+             setenv("FAKE_KT705_SAVE_MS", "200", 1);
+             Capture();
+             const int from = LogLength();
+             ui_.takeButton->click();
+             EXPECT_FALSE(ui_.takeButton->isEnabled());
+             ASSERT_TRUE(WaitFor([&]() { return IndexOf(Lines(log_), "save", from) != -1; }));
+             ui_.takeButton->click();
+             ASSERT_TRUE(LoopEnded());
+             unsetenv("FAKE_KT705_SAVE_MS");
+             EXPECT_EQ(snp_flag, 0) << "the second press is still pending";
+         },
+         true},
+        {"Take after Stop, before the dialog shows the loop's end",
+         [&]() {
+             Capture();
+             ui_.stopButton->click();
+             ASSERT_TRUE(Until([]() { return cap_loop == 0; }));
+             ui_.takeButton->click();  // the capturing set is still shown
+             EXPECT_EQ(snp_flag, 0) << "a Take that found no loop is pending";
+             ASSERT_TRUE(LoopEnded());
+         },
+         true},
+        {"a Take left over from elsewhere", []() { snp_flag = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("L2");
+        Connect();
+        c.stray();
+        if (c.new_dialog) {
+            ui_.closeButton->click();
+            ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+            Open("L3");
+            Connect();
+        }
+        const int from = LogLength();
+        Capture();
+        RunsUntilStop();
+        EXPECT_EQ(IndexOf(Lines(log_), "save", from), -1);
+        ui_.Dialog->done(0);
+    }
+}
+
+// A Capture clicked the moment a task hands the connected set back starts a loop that the
+// waiters, the angle views and the closing guard see running: the ending task's flag falls
+// before its buttons come back.
+TEST_F(FingerPrintTest, CaptureClickedAsATaskEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(Posts&)> end;  // ends a loop and holds its task after the buttons
+        std::function<void()> then;       // before the next Capture
+    };
+    const std::vector<Case> cases{
+        {"a task that failed",
+         [&](Posts& posts) {
+             scanner::RebindForTest("libkt705api-not-there.so");
+             posts.HoldAfter(2);  // the status, then the buttons
+             ui_.captureButton->click();
+         },
+         []() { scanner::RebindForTest(kScannerLibraryFile); }},
+        {"a task that took its picture",
+         [&](Posts& posts) {
+             Capture();
+             // The task clears cap_flag once the picture is saved; the buttons come next.
+             posts.HoldAfterFirst([]() { return cap_flag == 0; });
+             ui_.takeButton->click();
+         },
+         []() {}},
+    };
+    const ErrorLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("R1");
+        Connect();
+        {
+            Posts posts;
+            c.end(posts);
+            ASSERT_TRUE(WaitFor([&]() { return posts.Holding() && Buttons() == "01001"; }));
+            c.then();
+            const int from = LogLength();
+            ui_.captureButton->click();
+            posts.Release();
+            ASSERT_TRUE(Until([&]() { return StepsSince(from) >= 5; }));
+        }
+        EXPECT_EQ(cap_loop, 1) << "the ended task overwrote the new loop's flag";
+        ui_.stopButton->click();
+        ASSERT_TRUE(LoopEnded());
+        ui_.Dialog->done(0);
+    }
 }
 
 }  // namespace
