@@ -140,10 +140,14 @@ void connect_device(Task task) {
 // Saves the image that GetImage last fetched into the selected angle's file.
 void Take(const Task& task, int64_t connection, intptr_t image) {
     QFile::remove(QString::fromStdString(FingerPrintCaptureTempFile));
-    scanner::SaveImage(connection, image, kBmp, FingerPrintCaptureTempFile.c_str());
-    cv::Mat original = JPGFile2Mat(FingerPrintCaptureTempFile);
+    // A save the library reports as failed may still have left part of a BMP, which must not
+    // become the finger's picture; a full disk is no quiet matter either.
+    const bool saved =
+        scanner::SaveImage(connection, image, kBmp, FingerPrintCaptureTempFile.c_str()) == 0;
+    cv::Mat original = saved ? JPGFile2Mat(FingerPrintCaptureTempFile) : cv::Mat();
     if (original.empty()) {
         vantrel::LogLineStdout("original.Empty()");
+        PostFailBox(task, L_Message_FileIOFail);
         return;
     }
     const char angle = SelectFingerPrintAngle;
@@ -165,6 +169,10 @@ void Take(const Task& task, int64_t connection, intptr_t image) {
     QFile::remove(QString::fromStdString(FingerPrintCaptureTempFile));
 }
 
+// What a capture step answers when the scanner is gone: the frame the library still holds is
+// the last one before, and will never change.
+bool ScannerGone(int32_t result) { return result == -1 || result == -10; }
+
 // The click has raised cap_loop and cap_flag, cleared snp_flag and shown the capturing set (see
 // Show_FingerPrint). The task never raises cap_flag itself: making the handles grabs a frame,
 // which can take half a second, and a stop made meanwhile must stand.
@@ -178,9 +186,13 @@ void capture_device(Task task) {
         const intptr_t image = scanner::CreateImageHandle(connection, kBitsPerPixel, kFullFrame);
         if (image == 0) PostStatus(task, L_Message_CaptureFail2);
         looping = true;
+        bool gone = false;
         do {
             PostStatus(task, L_Message_Capturing);
-            scanner::Capture(connection, capture);
+            if (ScannerGone(scanner::Capture(connection, capture))) {
+                gone = true;
+                break;
+            }
             scanner::GetImage(connection, image);
             vantrel::HDC dc = task.ui.mainImage->GetDC();
             if (dc == nullptr) {
@@ -189,18 +201,31 @@ void capture_device(Task task) {
             }
             scanner::DisplayImage(connection, dc, image, 0, 0, kFrameWidth, kFrameHeight);
         } while (snp_flag != 1 && cap_flag != 0);
-        PostStatus(task, L_Message_Connected);
-        if (snp_flag == 1) {
-            snp_flag = 0;
-            Take(task, connection, image);
+        if (gone) {
+            // A Take pressed meanwhile would save the frozen frame as this finger's.
             cap_flag = 0;
+            snp_flag = 0;
+        } else {
+            PostStatus(task, L_Message_Connected);
+            if (snp_flag == 1) {
+                snp_flag = 0;
+                Take(task, connection, image);
+                cap_flag = 0;
+            }
         }
         scanner::DestroyCaptureHandle(connection, capture);
         scanner::DestroyImageHandle(connection, image);
         // The flag falls before the buttons come back: a Capture clicked as soon as they show
         // raises it for its own loop, and that raise must stand.
         SetCapLoop(0);
-        PostButtons(task, Buttons::kConnected);
+        if (gone) {
+            // Connect again once the scanner is back; until then nothing can be captured.
+            PostStatus(task, L_Message_CaptureFail1);
+            PostButtons(task, Buttons::kNotConnected);
+            PostFailBox(task, L_Message_Disconnect);
+        } else {
+            PostButtons(task, Buttons::kConnected);
+        }
     } catch (const std::exception& failure) {
         SetCapLoop(0);
         vantrel::LogLine(std::string("capture_device error: ") + failure.what());

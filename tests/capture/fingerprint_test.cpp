@@ -13,12 +13,14 @@
 #include <fstream>
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <thread>
 
 #include "box.h"
 #include "lang.h"
 #include "scanner.h"
 #include "support.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using namespace capture_test;
@@ -72,6 +74,8 @@ class FingerPrintTest : public testing::Test {
         unsetenv("FAKE_KT705_CAPTURE_MS");
         unsetenv("FAKE_KT705_CREATE_MS");
         unsetenv("FAKE_KT705_SAVE_MS");
+        unsetenv("FAKE_KT705_SAVE_RESULT");
+        unsetenv("FAKE_KT705_CAPTURE_RESULT");
     }
 
     void TearDown() override {
@@ -145,6 +149,11 @@ class FingerPrintTest : public testing::Test {
         EXPECT_EQ(Buttons(), "00111");
         ui_.stopButton->click();
         ASSERT_TRUE(LoopEnded());
+    }
+
+    std::string Angle(const std::string& file) const {
+        std::ifstream in(root_ / "P001" / file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     // What the main view paints between frames.
@@ -430,14 +439,11 @@ TEST_F(FingerPrintTest, MissingLibrary) {
     Connect();
 }
 
-// Take with a temporary file the library cannot write: nothing is decoded and the angle file
-// keeps what it held.
+// Take with a temporary file the library cannot write: nothing is decoded, the operator is told
+// and the angle file keeps what it held.
 TEST_F(FingerPrintTest, TakeWithoutTemporaryFile) {
     WriteSolid(root_ / "P001" / "L5F.jpg", cv::Scalar(0, 200, 0));
-    const std::string before = [&] {
-        std::ifstream in(root_ / "P001" / "L5F.jpg", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    const std::string before = Angle("L5F.jpg");
     fs::remove(FingerPrintCaptureTempFile);
     fs::create_directories(fs::path(FingerPrintCaptureTempFile) / "blocked");
     Open("L5");
@@ -448,9 +454,11 @@ TEST_F(FingerPrintTest, TakeWithoutTemporaryFile) {
     ASSERT_TRUE(LoopEnded());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("original.Empty()"), std::string::npos);
     fs::remove_all(FingerPrintCaptureTempFile);
-    std::ifstream in(root_ / "P001" / "L5F.jpg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
-    EXPECT_TRUE(watcher_.boxes.empty());
+    EXPECT_EQ(Angle("L5F.jpg"), before);
+    ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+    EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
 }
 
 // Take into a project folder that is gone: the failure box, and no file appears.
@@ -518,6 +526,107 @@ TEST_F(FingerPrintTest, NoPictureWithoutItsTake) {
         Capture();
         RunsUntilStop();
         EXPECT_EQ(IndexOf(Lines(log_), "save", from), -1);
+        ui_.Dialog->done(0);
+    }
+}
+
+// What a capture step answers: a scanner that is gone (-1, -10) ends the loop without a picture
+// and says so, and a new Connect once it is back works; a present scanner's status words, and
+// the other results, leave the live view running for Take.
+TEST_F(FingerPrintTest, ScannerGoneEndsTheLoop) {
+    struct Case {
+        const char* result;  // every step's, or from the step after ':' on (0 the first)
+        bool gone;
+    };
+    const std::vector<Case> cases{
+        {"-1:3", true},    {"-10:3", true}, {"-24448", false},  // the empty sensor
+        {"-32480", false},  // a finger off the middle, low contrast
+        {"-1011", false},  {"0", false},
+    };
+    WriteSolid(root_ / "P001" / "L4F.jpg", cv::Scalar(0, 200, 0));
+    const std::string before = Angle("L4F.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        watcher_.boxes.clear();
+        Open("L4");
+        Connect();
+        setenv("FAKE_KT705_CAPTURE_RESULT", c.result, 1);
+        const int from = LogLength();
+        if (!c.gone) {
+            Capture();
+            ASSERT_TRUE(WaitFor([&]() { return StepsSince(from) >= 5; }));
+            EXPECT_EQ(cap_loop, 1);
+            ui_.takeButton->click();
+            ASSERT_TRUE(LoopEnded());
+            unsetenv("FAKE_KT705_CAPTURE_RESULT");
+            EXPECT_NE(IndexOf(Lines(log_), "save", from), -1);
+            EXPECT_TRUE(watcher_.boxes.empty());
+            fs::remove(root_ / "P001" / "L4F.jpg");
+            std::ofstream(root_ / "P001" / "L4F.jpg", std::ios::binary) << before;
+            ui_.Dialog->done(0);
+            continue;
+        }
+        // Take pressed as the scanner goes, before the dialog has shown anything of it.
+        ui_.captureButton->click();
+        ASSERT_TRUE(Until([]() { return cap_loop == 0; }));
+        ui_.takeButton->click();
+        ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+        unsetenv("FAKE_KT705_CAPTURE_RESULT");
+        EXPECT_EQ(watcher_.boxes.size(), 1u);
+        EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_Disconnect, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(Status(), Lang(L_Message_CaptureFail1, "ZH"));
+        EXPECT_EQ(Buttons(), "10001");
+        EXPECT_EQ(StepsSince(from), 4);  // the fourth step found the scanner gone
+        EXPECT_EQ(IndexOf(Lines(log_), "save"), -1);
+        EXPECT_EQ(IndexOf(Lines(log_), "destroy_image", from), LogLength() - 1);
+        EXPECT_EQ(snp_flag, 0);
+        EXPECT_EQ(Angle("L4F.jpg"), before);
+
+        // Back again: Connect, and the live view runs.
+        Connect();
+        Capture();
+        RunsUntilStop();
+        ui_.Dialog->done(0);
+    }
+}
+
+// A Take whose picture the library does not save: the failure box, and the angle keeps its
+// earlier picture, also when what the library left would decode.
+TEST_F(FingerPrintTest, TakeWhoseSaveFails) {
+    struct Case {
+        const char* name;
+        rlim_t limit;        // on the size of every file written meanwhile; 0 none
+        const char* result;  // of a save that wrote its whole file
+    };
+    const Case cases[] = {
+        {"a file-size limit cuts the BMP", 40 * 1024, nullptr},  // it takes 86,614 bytes
+        {"the library answers a failure", 0, "-4"},
+    };
+    WriteSolid(root_ / "P001" / "R3F.jpg", cv::Scalar(0, 200, 0));
+    const std::string before = Angle("R3F.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watcher_.boxes.clear();
+        if (c.result != nullptr) setenv("FAKE_KT705_SAVE_RESULT", c.result, 1);
+        Open("R3");
+        Connect();
+        Capture();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0) {
+                ASSERT_TRUE(limit.emplace(c.limit).Set());
+            }
+            ui_.takeButton->click();
+            ASSERT_TRUE(LoopEnded());
+            ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+        }
+        unsetenv("FAKE_KT705_SAVE_RESULT");
+        EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(Angle("R3F.jpg"), before);
         ui_.Dialog->done(0);
     }
 }
