@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "hand.h"
 #include "lang.h"
 #include "support.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using namespace capture_test;
@@ -243,6 +245,26 @@ TEST_P(PhotoTest, ChooseFile) {
     ASSERT_EQ(watcher_.boxes.size(), 1u);
     EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_LoadImageFail2, "ZH"));
     EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+}
+
+// A chosen photo whose copy comes out cut (a full disk under the temporary folder) is refused,
+// not stored mostly grey.
+TEST_P(PhotoTest, ChosenPhotoCutInTransit) {
+    const std::string photo = (FreshFolder("pictures") / "large.jpg").string();
+    cv::Mat noise(480, 640, CV_8UC3);
+    cv::randu(noise, 0, 256);
+    ASSERT_TRUE(cv::imwrite(photo, noise));
+    Dialog d = Shown();
+    watcher_.ChooseNext(photo);
+    {
+        const FileSizeLimit limit(8 * 1024);
+        ASSERT_TRUE(limit.Set());
+        d.ui.choosefileButton->click();
+    }
+    ASSERT_EQ(watcher_.boxes.size(), 1u);
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_LoadImageFail2, "ZH"));
+    EXPECT_TRUE(Idle(d, false));
+    EXPECT_FALSE(fs::exists(d.temp));
 }
 
 TEST_P(PhotoTest, CameraIndexAndOpenFailure) {
