@@ -33,6 +33,7 @@
 #include "lang.h"
 #include "launch.h"
 #include "log.h"
+#include "message_box.h"
 #include "person.h"
 
 OpenUI open_ui;
@@ -274,8 +275,8 @@ void OpenDirClicked(const OpenUI& ui, const std::string& root) {
 }
 
 void InvalidSelect(QWidget* owner) {
-    QMessageBox::warning(owner, LangText(L_Control_Fail), LangText(L_Message_InvaildSelect),
-                         QMessageBox::Ok);
+    RunMessageBox(owner, QMessageBox::Warning, LangText(L_Control_Fail),
+                  LangText(L_Message_InvaildSelect));
 }
 
 void OpenClicked(const OpenUI& ui) {
