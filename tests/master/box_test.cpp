@@ -84,7 +84,9 @@ TEST_F(MessageBoxes, ShowTheirTitlesWhole) {
         const std::string dat = tools_ + "/User.dat";
         ASSERT_TRUE(vantrel::ReplaceFile(dat, dat_fill("Other", 300)));
         const UserUI ui = Show_User(master_ui.Dialog, cfg_value);
-        if (vanished) ASSERT_TRUE(QFile::remove(QString::fromStdString(dat)));
+        if (vanished) {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(dat)));
+        }
         ui.importButton->click();
         delete ui.Dialog;
     };
