@@ -157,6 +157,8 @@ const TextTable L_Message_ConnectCameraFail{"無法連接視訊鏡頭[%d]", "网
 const TextTable L_Message_ChooseImageFile{"請選擇圖片", "请选择图片"};
 const TextTable L_Message_LoadImageFail1{"圖片讀取失敗#1", "图片浏览失败#1"};
 const TextTable L_Message_LoadImageFail2{"圖片讀取失敗#2", "图片浏览失败#2"};
+const TextTable L_Message_OpenDirFail{"無法開啟資料夾\n%s", "无法开启目录\n%s"};
+const TextTable L_Message_OpenWebFail{"無法開啟網址\n%s", "无法开启网址\n%s"};
 
 const TextTable L_Dialog_Open{"開啟", "开启"};
 const TextTable L_Dialog_Config{"設定", "设置"};

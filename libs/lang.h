@@ -90,6 +90,9 @@ extern const TextTable L_Message_ConnectCameraFail;
 extern const TextTable L_Message_ChooseImageFile;
 extern const TextTable L_Message_LoadImageFail1;
 extern const TextTable L_Message_LoadImageFail2;
+// The station's own: a folder or web address that no program opened, named in the placeholder.
+extern const TextTable L_Message_OpenDirFail;
+extern const TextTable L_Message_OpenWebFail;
 
 // Dialog titles.
 extern const TextTable L_Dialog_Open;

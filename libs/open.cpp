@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -267,11 +268,20 @@ void FolderRowChanged(const OpenUI& ui, const std::string& root) {
 void OpenDirClicked(const OpenUI& ui, const std::string& root) {
     const int row = CurrentRow(ui.FolderView);
     if (row < 0) return;
-    std::string error;
-    if (!vantrel::OpenFolder(
-            OpenJoinPath(root, ui.FolderModel->Items()[static_cast<size_t>(row)].Name), error)) {
+    const std::string folder =
+        OpenJoinPath(root, ui.FolderModel->Items()[static_cast<size_t>(row)].Name);
+    // A folder that nothing opened must not look like a click that did nothing. The failure can
+    // come after the browser has ended; then only the log tells.
+    const QPointer<QDialog> owner = ui.Dialog;
+    const auto failed = [owner, folder](const std::string& error) {
         vantrel::LogLine(vantrel::Format(std::string("run cmd fail, %s"), error));
-    }
+        if (owner) {
+            ShowBox(owner, QMessageBox::Warning, Lang(L_Control_Fail, config_value.Language),
+                    vantrel::Format(Lang(L_Message_OpenDirFail, config_value.Language), folder));
+        }
+    };
+    std::string error;
+    if (!vantrel::OpenFolder(folder, error, failed)) failed(error);
 }
 
 void InvalidSelect(QWidget* owner) {

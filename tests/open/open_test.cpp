@@ -25,8 +25,11 @@
 #include "img.h"
 #include "lang.h"
 #include "launch.h"
+#include "log.h"
 #include "master/focus_chain.h"
 #include "person.h"
+#include "support/next_modal.h"
+#include "support/stand_in_opener.h"
 
 namespace {
 
@@ -336,19 +339,99 @@ TEST_F(Browser, OpenDirStartsTheFileManagerWithTheFolderAsOneArgument) {
     EXPECT_EQ(started[0].first, vantrel::FileManagerProgram());
     EXPECT_EQ(started[0].second, (std::vector<std::string>{Join(root_, "two words; rm -rf x")}));
 
+    // A folder the file manager cannot be started on: logged, and named in a box.
     fail = true;
+    SeenBox seen;
+    AnswerNextBox(seen);
     testing::internal::CaptureStderr();
     ui_.OpenDirButton->click();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(" run cmd fail, no such program\n"), std::string::npos) << log;
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.title, Text(L_Control_Fail));
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.text.toStdString(), vantrel::Format(std::string(L_Message_OpenDirFail.ZH),
+                                                       Join(root_, "two words; rm -rf x")));
 }
 
-TEST(StartProgram, ReportsAProgramThatCannotStart) {
+#ifndef _WIN32
+// The system's opener itself: missing, or started and finding no program for the folder, which it
+// says only by its exit status after the click has returned. Either way a box owned by the
+// browser names the folder.
+TEST_F(Browser, OpenDirNamesTheFolderNoProgramOpened) {
+    StandInOpener opener;
+    Build();
+    ChooseFolder("Beta");
+    struct Case {
+        const char* what;
+        bool installed;
+    };
+    for (const Case c : {Case{"no opener", false}, Case{"no program for the folder", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.installed) {
+            opener.Install(3);
+        } else {
+            opener.Remove();
+        }
+        std::string text;
+        QWidget* owner = nullptr;
+        NextModal<QMessageBox> box([&](QMessageBox* shown) {
+            text = shown->text().toStdString();
+            owner = shown->parentWidget();
+            shown->accept();
+        });
+        testing::internal::CaptureStderr();
+        ui_.OpenDirButton->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.ran(); }, 10000));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(" run cmd fail, "), std::string::npos) << log;
+        EXPECT_EQ(text,
+                  vantrel::Format(std::string(L_Message_OpenDirFail.ZH), Join(root_, "Beta")));
+        EXPECT_EQ(owner, ui_.Dialog);
+        if (c.installed) {
+            std::string args;
+            ASSERT_TRUE(vantrel::ReadWholeFile(opener.Record(), args));
+            EXPECT_EQ(args, "1\n" + Join(root_, "Beta") + "\n");
+        }
+    }
+}
+#endif
+
+// A program that cannot start fails at once; one that starts and then fails is told later, from
+// the event loop, with the reason.
+TEST(StartProgram, ReportsAProgramThatCannotStartOrFailsLater) {
     std::string error;
-    EXPECT_FALSE(vantrel::StartProgram("/nonexistent/program", {"a"}, error));
+    bool told = false;
+    const auto tell = [&told](const std::string&) { told = true; };
+    EXPECT_FALSE(vantrel::StartProgram("/nonexistent/program", {"a"}, error, tell));
     EXPECT_FALSE(error.empty());
     error.clear();
     EXPECT_TRUE(vantrel::StartProgram("true", {"; false"}, error)) << error;
+
+    struct Case {
+        const char* script;
+        std::string reason;  // "" for any text
+    };
+    const Case cases[] = {{"exit 4", "exit status 4"}, {"kill -9 $$", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string reason;
+        bool reported = false;
+        ASSERT_TRUE(vantrel::StartProgram("/bin/sh", {"-c", c.script}, error,
+                                          [&](const std::string& why) {
+                                              reason = why;
+                                              reported = true;
+                                          }))
+            << error;
+        // Not from inside the click: the program has not ended yet.
+        EXPECT_FALSE(reported);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reported; }, 10000));
+        EXPECT_FALSE(reason.empty());
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reason, c.reason);
+        }
+    }
+    EXPECT_FALSE(told);
 }
 
 TEST_F(Browser, CancelCloseBoxAndKeysLeaveThePathAlone) {
