@@ -15,12 +15,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -38,6 +41,26 @@
 #include "person.h"
 
 OpenUI open_ui;
+
+// ---------------------------------------------------------------------------------------------
+// PreviewValue
+
+QString PreviewValue::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize PreviewValue::minimumSizeHint() const {
+    QSize size = QLabel::minimumSizeHint();
+    size.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("…")));
+    return size;
+}
+
+void PreviewValue::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shownText(), foregroundRole());
+}
 
 // ---------------------------------------------------------------------------------------------
 // FileInfoModel
@@ -203,7 +226,7 @@ QHBoxLayout* PreviewRow(QLabel*& caption, QLabel*& value, int caption_width, int
     caption = new QLabel;
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setMinimumWidth(caption_width);
-    value = new QLabel;
+    value = new PreviewValue;
     // The person's data as typed: a note that looks like markup is still shown as it stands.
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -245,7 +268,14 @@ void FileRowChanged(const OpenUI& ui, const std::string& root) {
         {ui.AddressInput, &person.Address}, {ui.NoteInput, &person.Note},
         {ui.SdateInput, &person.Sdate},
     };
-    for (const auto& [label, text] : values) label->setText(QString::fromStdString(*text));
+    for (const auto& [label, text] : values) {
+        const QString value = QString::fromStdString(*text);
+        label->setText(value);
+        // A tool tip that looks like markup would be shown as markup: the value is typed data.
+        label->setToolTip(Qt::mightBeRichText(value)
+                              ? Qt::convertFromPlainText(value, Qt::WhiteSpaceNoWrap)
+                              : value);
+    }
     Update_ImageView_File(PortraitFor(full_path), ui.MainPicture);
 }
 
