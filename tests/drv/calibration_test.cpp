@@ -91,7 +91,9 @@ TEST(GainMap, MedianEqualsTheSortedMedianOnEveryMap) {
         {"random bytes", kImageWidth, kImageHeight, uniform(0, 255)},
         {"random gains", kImageWidth, kImageHeight, uniform(77, 255)},
         {"few values, many ties", kImageWidth, kImageHeight,
-         [&](int, int) { return static_cast<uint8_t>(std::array{77, 128, 255}[random() % 3]); }},
+         [&](int, int) {
+             return static_cast<uint8_t>(std::array{77, 128, 255}[random() % 3]);
+         }},
         {"flat unity", kImageWidth, kImageHeight, [](int, int) { return uint8_t{128}; }},
         {"all 0", kImageWidth, kImageHeight, [](int, int) { return uint8_t{0}; }},
         {"all 255", kImageWidth, kImageHeight, [](int, int) { return uint8_t{255}; }},
