@@ -1,6 +1,12 @@
 // Image handles: the sealed header, fetching with its row order, drawing, the raw file and the
 // grey BMP, checked byte by byte and through ImageMagick.
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "api_test_support.h"
 #include "capture_results.h"
@@ -252,10 +258,60 @@ TEST_F(ImageTest, FilesThatCannotBeWritten) {
          }) {
         EXPECT_EQ(FP_SaveImage(665, handle, c.format, c.path.c_str()), c.expected) << c.path;
     }
+#ifndef _WIN32
+    // A cut file is removed, but a device is no file of the save's.
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+#endif
     EXPECT_EQ(FP_SaveImage(665, handle, 13, nullptr), -4);
     EXPECT_EQ(FP_SaveImage(665, handle, 12, nullptr), -1);
     FP_DestroyImageHandle(665, handle);
 }
+
+#ifndef _WIN32
+// A disk that fills part-way through a save: the file-size limit stands for it (with its signal
+// ignored, a write past the limit fails as on a full disk). Whatever the save had written is gone
+// afterwards, so a reader of the path finds no picture rather than a cut one.
+TEST_F(ImageTest, SaveCutShortLeavesNoFile) {
+    const intptr_t grey = FP_CreateImageHandle(665, 8, 10);
+    const intptr_t one_bit = FP_CreateImageHandle(665, 1, 10);
+    const struct {
+        const char* name;
+        intptr_t handle;
+        uint16_t format;
+        int32_t expected;
+        rlim_t size;  // of the whole file
+    } saves[] = {
+        {"grey.bmp", grey, 13, -4, 86614},
+        {"grey.raw", grey, 12, -1, 85536},
+        {"one-bit.bmp", one_bit, 13, -4, 62 + 36 * 324},
+    };
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    for (const auto& save : saves) {
+        // Nothing fits, the headers fit, all but the last byte fits.
+        for (const rlim_t limit : {rlim_t{0}, rlim_t{1100}, save.size - 1}) {
+            SCOPED_TRACE(std::string(save.name) + " limited to " + std::to_string(limit));
+            const std::string path = Path(save.name);
+            rlimit cut = old_limit;
+            cut.rlim_cur = limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+            const int32_t result = FP_SaveImage(665, save.handle, save.format, path.c_str());
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+            EXPECT_EQ(result, save.expected);
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+    std::signal(SIGXFSZ, old_handler);
+    // With room again the same saves write whole files.
+    for (const auto& save : saves) {
+        EXPECT_EQ(FP_SaveImage(665, save.handle, save.format, Path(save.name).c_str()), 0);
+        EXPECT_TRUE(std::filesystem::exists(Path(save.name))) << save.name;
+    }
+    FP_DestroyImageHandle(665, grey);
+    FP_DestroyImageHandle(665, one_bit);
+}
+#endif
 
 TEST_F(ImageTest, HalfFrameTakesEverySecondPixelAndTurnsIt) {
     const intptr_t handle = FP_CreateImageHandle(665, 8, 11);
