@@ -203,7 +203,10 @@ int32_t _01_drv_4(int32_t) { return Guarded(0, kt705drv::Grab); }
 
 int32_t _01_drv_6(uint8_t* destination, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     const uint8_t* frame = g_driver.FrameBuffer;
-    if (frame == nullptr || x + w > g_driver.ImageWidth || y + h > g_driver.ImageHeight) return 0;
+    if (destination == nullptr || frame == nullptr || x + w > g_driver.ImageWidth ||
+        y + h > g_driver.ImageHeight) {
+        return 0;
+    }
     for (int32_t r = 0; r < h; ++r) {
         std::memcpy(destination + r * w, frame + (y + r) * g_driver.ImageWidth + x, w);
     }
@@ -212,7 +215,7 @@ int32_t _01_drv_6(uint8_t* destination, uint16_t x, uint16_t y, uint16_t w, uint
 
 int32_t _01_drv_7(uint8_t* destination) {
     const uint8_t* frame = g_driver.FrameBuffer;
-    if (frame == nullptr) return 0;
+    if (destination == nullptr || frame == nullptr) return 0;
     const int32_t w = g_driver.ImageWidth;
     const int32_t half_w = w / 2;
     for (int32_t i = 0; i < g_driver.ImageHeight / 2; ++i) {
@@ -236,9 +239,10 @@ int32_t DRV_Open_Stream(void) { return 1; }
 int32_t DRV_Close_Stream(void) { return 1; }
 
 int32_t DRV_GetImageDimension(int32_t* width, int32_t* height) {
-    *width = g_driver.ImageWidth;
-    *height = g_driver.ImageHeight;
-    return 0;
+    // A missing destination is the caller's fault and is reported; the other still gets its value.
+    if (width != nullptr) *width = g_driver.ImageWidth;
+    if (height != nullptr) *height = g_driver.ImageHeight;
+    return width != nullptr && height != nullptr ? 0 : -1;
 }
 
 int32_t DRV_SetLowSpeed(void) {
@@ -251,6 +255,7 @@ int32_t DRV_SetLowSpeed(void) {
 }
 
 int32_t DRV_GetFWVer(uint8_t* destination) {
+    if (destination == nullptr) return 0;  // not sent: the reply would have nowhere to go
     return Guarded(0, [destination] { return kt705drv::RequestFirmwareVersion(destination); });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -348,6 +349,49 @@ TEST_F(ImageTest, DisplayDrawsThePictureUprightOntoTheSurface) {
                 << x << "," << y;
     // No device context: nothing to draw on, and no failure.
     EXPECT_EQ(FP_DisplayImage(665, nullptr, handle, 0, 0, 264, 324), 0);
+    FP_DestroyImageHandle(665, handle);
+}
+
+// Destinations whose ends lie past the 32-bit range, or that lie off the surface: the picture is
+// stretched over the whole destination and what falls on the surface is drawn, else nothing.
+TEST_F(ImageTest, DisplayOnAnyRectangleDrawsWhatFitsOrNothing) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const intptr_t handle = FP_CreateImageHandle(665, 8, 10);
+    frame() = Gradient();
+    ASSERT_EQ(FP_GetImage(665, handle), 0);
+    const struct {
+        const char* name;
+        int32_t x, y, width, height;
+        // The surface's part that is drawn (right and bottom excluded), all of it showing the
+        // driver's pixel (column, row); an empty part: nothing drawn.
+        int right, bottom;
+        int column, row;
+    } cases[] = {
+        {"largest extent", 0, 0, kMax, kMax, 16, 16, 0, 0},
+        {"largest extent, moved in", 5, 7, kMax, kMax, 16, 16, 0, 0},
+        {"one column, tallest", 0, 0, 1, kMax, 1, 16, 132, 0},
+        {"only its last columns on the surface", -(kMax - 10), 0, kMax, kMax, 10, 16, 263, 0},
+        {"only its last rows on the surface", 0, -(kMax - 3), kMax, kMax, 16, 3, 0, 323},
+        {"ends just before the surface", kMin, kMin, kMax, kMax, 0, 0, 0, 0},
+        {"starts past the surface", kMax, kMax, kMax, kMax, 0, 0, 0, 0},
+        {"negative extents", 0, 0, kMin, kMin, 0, 0, 0, 0},
+        {"zero extents", 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vantrel::DrawingSurface surface;
+        surface.Resize(16, 16);
+        EXPECT_EQ(FP_DisplayImage(665, &surface, handle, c.x, c.y, c.width, c.height), 0);
+        const uint32_t shown = 0xFF000000u | frame()[c.row * 264 + c.column] * 0x010101u;
+        const int left = std::max(c.x, 0), top = std::max(c.y, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool drawn = x >= left && x < c.right && y >= top && y < c.bottom;
+                ASSERT_EQ(surface.pixels[y * 16 + x], drawn ? shown : 0xFFFFFFFFu)
+                    << x << "," << y;
+            }
+    }
     FP_DestroyImageHandle(665, handle);
 }
 
