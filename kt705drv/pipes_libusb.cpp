@@ -230,8 +230,8 @@ class LibusbPipes final : public ScannerPipes {
         AbandonedRead* read = nullptr;
         try {
             auto& reads = AbandonedReads().reads;
-            read = reads.emplace_back(std::make_unique<AbandonedRead>(AbandonedRead{handle_}))
-                       .get();
+            read =
+                reads.emplace_back(std::make_unique<AbandonedRead>(AbandonedRead{handle_})).get();
         } catch (const std::bad_alloc&) {
             // Unrecorded, it still frees itself; only its handle may then close too early.
         }

@@ -388,8 +388,7 @@ TEST_F(ImageTest, DisplayOnAnyRectangleDrawsWhatFitsOrNothing) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 const bool drawn = x >= left && x < c.right && y >= top && y < c.bottom;
-                ASSERT_EQ(surface.pixels[y * 16 + x], drawn ? shown : 0xFFFFFFFFu)
-                    << x << "," << y;
+                ASSERT_EQ(surface.pixels[y * 16 + x], drawn ? shown : 0xFFFFFFFFu) << x << "," << y;
             }
     }
     FP_DestroyImageHandle(665, handle);
