@@ -71,6 +71,8 @@ void ChooseFile(const Widgets& ui, const Kind& kind) {
         ui.Dialog, QString::fromStdString(Lang(L_Message_ChooseImageFile, config_value.Language)),
         QString(), FileDialogFilter(kFilter));
     chooser.setFileMode(QFileDialog::ExistingFile);
+    // The filter's name already lists its patterns; the toolkit would show them a second time.
+    chooser.setOption(QFileDialog::HideNameFilterDetails);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     if (chooser.exec() != QDialog::Accepted) return;
     const QStringList chosen = chooser.selectedFiles();

@@ -1,6 +1,7 @@
 // The portrait and palm dialogs on a camera that plays a generated video through OpenCV.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -27,6 +28,28 @@ std::string Read(const std::string& path) {
     bytes.assign(std::istreambuf_iterator<char>(in), {});
     return bytes;
 }
+
+// What the open-file dialog's list of file types shows, read as the dialog comes up.
+class ShownFileTypes : public QObject {
+  public:
+    ShownFileTypes() { qApp->installEventFilter(this); }
+    ~ShownFileTypes() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> items;
+    std::string current;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* chooser = qobject_cast<QFileDialog*>(object);
+        if (!chooser) return false;
+        auto* types = chooser->findChild<QComboBox*>("fileTypeCombo");
+        if (!types) return false;
+        items.clear();
+        for (int i = 0; i < types->count(); ++i) items.push_back(types->itemText(i).toStdString());
+        current = types->currentText().toStdString();
+        return false;
+    }
+};
 
 // One dialog of either kind, driven through its record.
 struct Dialog {
@@ -217,11 +240,15 @@ TEST_P(PhotoTest, ChooseFile) {
     const std::string picture = (FreshFolder("pictures") / "palm.png").string();
     WriteTwoTonePicture(picture);
     Dialog d = Shown();
+    const ShownFileTypes types;
     watcher_.ChooseNext(picture);
     d.ui.choosefileButton->click();
     EXPECT_EQ(watcher_.file_dialog_title.toStdString(), Lang(L_Message_ChooseImageFile, "ZH"));
     EXPECT_EQ(watcher_.file_dialog_filters,
               QStringList{"Image Files(*.jpg;*.png;*.jpeg;*.bmp) (*.jpg *.png *.jpeg *.bmp)"});
+    // The one file type shows its name, which names its patterns once.
+    EXPECT_EQ(types.items, std::vector<std::string>{"Image Files(*.jpg;*.png;*.jpeg;*.bmp)"});
+    EXPECT_EQ(types.current, "Image Files(*.jpg;*.png;*.jpeg;*.bmp)");
     EXPECT_TRUE(Idle(d, true));
     const int edge = Palm() ? 400 : 110;
     const cv::Mat written = cv::imread(d.temp);
