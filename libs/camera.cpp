@@ -138,8 +138,10 @@ Widgets Setup(QWidget* owner, bool with_label) {
     Widgets ui;
     auto* dialog = new GuardedDialog(owner);
     ui.Dialog = dialog;
-    dialog->setFixedSize(kPicture, kPicture);
+    // The dialog is as high as its contents need and cannot be resized: 400 would leave the
+    // picture area, its margins, the palm's label and the buttons overlapping.
     auto* outer = new QVBoxLayout(dialog);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -152,20 +154,19 @@ Widgets Setup(QWidget* owner, bool with_label) {
         ui.mainLabel->setFont(QFont("Segoe UI", 20));
         picture_layout->addWidget(ui.mainLabel);
     }
-    // The picture area is 300 x 400, but the dialog is only 400 high: the area gives up rows
-    // at its bottom so that the buttons stay in view.
+    picture_box->setMinimumWidth(kPicture);
     auto* area = new QWidget(picture_box);
-    area->setFixedWidth(300);
-    area->setMaximumHeight(kPicture);
-    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    area->setFixedSize(300, kPicture);
     auto* area_layout = new QHBoxLayout(area);
     area_layout->setContentsMargins(0, 0, 0, 0);
     ui.mainImage = new CustomWidget(area);
     area_layout->addWidget(ui.mainImage);
-    picture_layout->addWidget(area, 1);
-    outer->addWidget(picture_box, 1);
+    picture_layout->addWidget(area);
+    outer->addWidget(picture_box);
 
     auto* button_box = new QWidget(dialog);
+    // The buttons share the dialog's 400 width rather than widen it.
+    button_box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(button_box);
     row->setContentsMargins(10, 0, 10, 10);
     ui.choosefileButton = AddButton(row, button_box);
