@@ -53,7 +53,7 @@ class ShownFileTypes : public QObject {
 
 // One dialog of either kind, driven through its record.
 struct Dialog {
-    photo::Widgets ui;
+    CameraUI ui;
     std::string target;
     std::string temp;
     std::atomic<int>* loop;
@@ -91,14 +91,13 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
                 const std::string& language = "ZH") {
         Dialog d;
         if (Palm()) {
-            d.ui = photo::ToWidgets(Show_Hand(&owner_, root_.string(), "", language, "KT705U",
-                                              camera, folder, "ATD-R"));
+            d.ui =
+                Show_Hand(&owner_, root_.string(), "", language, "KT705U", camera, folder, "ATD-R");
             d.target = PersonHandFile;
             d.temp = HandCaptureTempFile;
             d.loop = &hand_loop;
         } else {
-            d.ui = photo::ToWidgets(
-                Show_Camera(&owner_, root_.string(), "", language, "KT705U", camera, folder));
+            d.ui = Show_Camera(&owner_, root_.string(), "", language, "KT705U", camera, folder);
             d.target = PersonCameraFile;
             d.temp = CameraCaptureTempFile;
             d.loop = &cam_loop;
