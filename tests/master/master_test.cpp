@@ -256,7 +256,8 @@ TEST_F(MasterWindow, TextFromTheProgramIsKeptWhole) {
 // filled, in the main window after a load and in the operator dialog: its end would hide the
 // family name or the city.
 TEST_F(MasterWindow, LoadedTextsShowTheirStart) {
-    const std::string long_text = "歐陽ABCDEFGHIJ测试简体字很长很长很长很长很长很长很长很长很长很长";
+    const std::string long_text =
+        "歐陽ABCDEFGHIJ测试简体字很长很长很长很长很长很长很长很长很长很长";
     Person person;
     person.Path = "20220802X";
     person.Name = person.Parents = person.Birthday = person.Area = person.Phone = long_text;
