@@ -122,7 +122,9 @@ TEST(MakeFolderWhole, WholeOrNothing) {
             EXPECT_TRUE(vantrel::IsUnfinishedFolderName(fs::path(building).filename().string()));
             EXPECT_TRUE(ReplaceFile(vantrel::JoinPath(building, "Person.json"), "{}"));
             if (c.standing == "folder") fs::create_directory(folder);
-            if (c.standing == "file") EXPECT_TRUE(ReplaceFile(folder, "x"));
+            if (c.standing == "file") {
+                EXPECT_TRUE(ReplaceFile(folder, "x"));
+            }
             return c.fill_succeeds;
         });
         EXPECT_EQ(made, c.made);
@@ -131,7 +133,11 @@ TEST(MakeFolderWhole, WholeOrNothing) {
             names.push_back(entry.path().filename().string());
         EXPECT_EQ(names,
                   std::vector<std::string>(c.made || !c.standing.empty() ? 1 : 0, "20220802ABC"));
-        if (c.made) EXPECT_TRUE(fs::exists(vantrel::JoinPath(folder, "Person.json")));
-        if (c.standing == "folder") EXPECT_TRUE(fs::is_empty(folder));
+        if (c.made) {
+            EXPECT_TRUE(fs::exists(vantrel::JoinPath(folder, "Person.json")));
+        }
+        if (c.standing == "folder") {
+            EXPECT_TRUE(fs::is_empty(folder));
+        }
     }
 }
