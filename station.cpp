@@ -17,6 +17,8 @@ std::string user_path;
 
 void StartStation() {
     BoxInit();
+    // Saves that a kill cut short leave their temporaries; nothing else would ever remove them.
+    RemoveAppDataLeftovers();
     usr_value = Read_User_Value();
     cfg_value = Read_Config_Value();
     LoadToolkitTexts(cfg_value.Language);

@@ -84,7 +84,8 @@ void FileInfoModel::Fill(const std::string& path, bool folders) {
             const bool is_folder =
                 it->symlink_status(type_error).type() == std::filesystem::file_type::directory;
             const std::string name = it->path().filename().string();
-            if (folders ? is_folder
+            // A folder that a first Save has not finished is no project yet.
+            if (folders ? is_folder && !vantrel::IsUnfinishedFolderName(name)
                         : !is_folder && (name == "Person.dat" || name == "Person.json")) {
                 names.push_back(name);
             }

@@ -109,6 +109,9 @@ class Browser : public ::testing::Test {
         MakeFolder(Join(root_, "Person.dat"));  // a folder by that name is no person file
         MakeFolder(Join(root_, "Zed/Person.dat"));
         MakeFolder(Join(root_, ".hidden"));
+        // A first Save builds its folder under such a name; one of another form is anyone's.
+        MakeFolder(Join(root_, ".unfinished-AbCd1234"));
+        MakeFolder(Join(root_, ".unfinished-AbCd123"));
         MakeFolder(Join(root_, "_under"));
         ASSERT_TRUE(vantrel::ReplaceFile(Join(root_, "Aroot.txt"), "x"));
         config_value.Path = root_;
@@ -153,8 +156,8 @@ class Browser : public ::testing::Test {
 TEST_F(Browser, StartsWithFoldersInByteOrderAndNothingChosen) {
     Build();
     EXPECT_EQ(Names(ui_.FolderModel),
-              (std::vector<std::string>{".hidden", "Beta", "Gamma", "Person.dat", "Zed", "_under",
-                                        "alpha"}));
+              (std::vector<std::string>{".hidden", ".unfinished-AbCd123", "Beta", "Gamma",
+                                        "Person.dat", "Zed", "_under", "alpha"}));
     EXPECT_FALSE(ui_.FolderView->currentIndex().isValid());
     EXPECT_EQ(ui_.FileModel->rowCount(), 0);
     EXPECT_FALSE(ui_.OpenDirButton->isEnabled());
@@ -171,8 +174,8 @@ TEST_F(Browser, StartsWithFoldersInByteOrderAndNothingChosen) {
     EXPECT_EQ(ui_.Dialog->width(), 740);
     EXPECT_EQ(ui_.Dialog->minimumSize(), ui_.Dialog->maximumSize());
     EXPECT_EQ(ui_.OpenButton->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(ui_.FolderModel->Image(1), Join(root_, "Beta"));
-    EXPECT_FALSE(ui_.FolderModel->data(ui_.FolderModel->index(1, 0), Qt::DecorationRole).isNull());
+    EXPECT_EQ(ui_.FolderModel->Image(2), Join(root_, "Beta"));
+    EXPECT_FALSE(ui_.FolderModel->data(ui_.FolderModel->index(2, 0), Qt::DecorationRole).isNull());
 
     // Being shown and taking the keyboard focus chooses no folder on its own.
     ui_.Dialog->show();
