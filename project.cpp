@@ -15,6 +15,7 @@
 #include "img.h"
 #include "lang.h"
 #include "log.h"
+#include "message_box.h"
 #include "open.h"
 #include "station.h"
 #include "user.h"
@@ -31,10 +32,7 @@ std::string TodayText() { return ProjectToday().toString("yyyy/MM/dd").toStdStri
 
 int Box(QMessageBox::Icon icon, const TextTable& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
-    QMessageBox box(icon, Text(title), text, buttons, master_ui.Dialog);
-    // Some texts carry a path, which is shown as it stands.
-    box.setTextFormat(Qt::PlainText);
-    return box.exec();
+    return RunMessageBox(master_ui.Dialog, icon, Text(title), text, buttons);
 }
 
 int Box(QMessageBox::Icon icon, const TextTable& title, const TextTable& text) {
