@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "box.h"
 #include "camera.h"
@@ -14,6 +15,7 @@
 #include "img.h"
 #include "lang.h"
 #include "log.h"
+#include "message_box.h"
 #include "open.h"
 #include "station.h"
 #include "user.h"
@@ -30,10 +32,7 @@ std::string TodayText() { return ProjectToday().toString("yyyy/MM/dd").toStdStri
 
 int Box(QMessageBox::Icon icon, const TextTable& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
-    QMessageBox box(icon, Text(title), text, buttons, master_ui.Dialog);
-    // Some texts carry a path, which is shown as it stands.
-    box.setTextFormat(Qt::PlainText);
-    return box.exec();
+    return RunMessageBox(master_ui.Dialog, icon, Text(title), text, buttons);
 }
 
 int Box(QMessageBox::Icon icon, const TextTable& title, const TextTable& text) {
@@ -44,6 +43,23 @@ int Box(QMessageBox::Icon icon, const TextTable& title, const TextTable& text) {
 bool WritePersonFiles(const Person& person, const std::string& folder) {
     return SaveJsonFromPerson(person, vantrel::JoinPath(folder, "Person.json")) &&
            SaveDatFromPerson(person, vantrel::JoinPath(folder, "Person.dat"));
+}
+
+// The three views of a finger: its images end in these letters.
+constexpr const char* kFingerViews[] = {"F", "L", "R"};
+
+// The files that the station writes into a project folder: the person files and the images.
+std::vector<std::string> ProjectFileNames() {
+    std::vector<std::string> names = {"Person.json", "Person.dat", "PhotoCapture.jpg"};
+    for (const FingerButton& entry : FingerButtons(MasterUI{})) {
+        const std::string code = entry.code;
+        if (IsPalmCode(code)) {
+            names.push_back(code + "Image.jpg");
+            continue;
+        }
+        for (const char* view : kFingerViews) names.push_back(code + view + ".jpg");
+    }
+    return names;
 }
 
 void ShowPlaceholderPortrait() {
@@ -139,19 +155,19 @@ void saveProject() {
         const std::string folder =
             ProjectFolderName(ProjectToday(), master_ui.InputName->text().toStdString(), usr_value);
         const std::string full = vantrel::JoinPath(cfg_value.Path, folder);
+        // What a killed first Save began is of no use to anyone: its folder never got its name.
+        vantrel::RemoveUnfinishedFolders(cfg_value.Path);
         if (!vantrel::PathMissing(full)) {
             Box(QMessageBox::Warning, L_Control_Fail, L_Message_DataIsExist);
             return;
         }
         Person person = readUIPerson(user_person);
         person.Path = folder;
-        std::error_code error;
-        const bool created = std::filesystem::create_directory(full, error);
-        if (!created || !WritePersonFiles(person, full)) {
-            // Leave nothing half-made behind, so the next try does not find the folder present;
-            // a folder that appeared since the lookup is someone else's and stays.
-            std::error_code ignored;
-            if (created) std::filesystem::remove_all(full, ignored);
+        // The folder takes its name only with both files in it, so a Save cut short leaves no
+        // folder that would refuse the next one; one that appeared since the lookup stays.
+        if (!vantrel::MakeFolderWhole(full, [&person](const std::string& building) {
+                return WritePersonFiles(person, building);
+            })) {
             Box(QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
             return;
         }
@@ -167,6 +183,7 @@ void saveProject() {
         Box(QMessageBox::Critical, L_Control_Fail, L_Message_DirNotExist);
         return;
     }
+    vantrel::RemoveReplaceLeftovers(full, ProjectFileNames());
     if (!WritePersonFiles(user_person, full)) {
         // Not saved, so Close must still ask before the typed data goes.
         user_person = before;
@@ -252,8 +269,8 @@ void updatePersonUI(const Person& given) {
 }
 
 bool checkFPFile(const std::string& folder, const std::string& code) {
-    for (const char* angle : {"F", "L", "R"}) {
-        if (vantrel::PathMissing(vantrel::JoinPath(folder, code + angle + ".jpg"))) return false;
+    for (const char* view : kFingerViews) {
+        if (vantrel::PathMissing(vantrel::JoinPath(folder, code + view + ".jpg"))) return false;
     }
     return true;
 }

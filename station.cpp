@@ -6,6 +6,7 @@
 #include "launchers.h"
 #include "menu.h"
 #include "mouse.h"
+#include "pickers.h"
 #include "project.h"
 
 Config cfg_value;
@@ -16,9 +17,12 @@ std::string user_path;
 
 void StartStation() {
     BoxInit();
+    // Saves that a kill cut short leave their temporaries; nothing else would ever remove them.
+    RemoveAppDataLeftovers();
     usr_value = Read_User_Value();
     cfg_value = Read_Config_Value();
     LoadToolkitTexts(cfg_value.Language);
+    FollowStationLocaleInPickers();
     master_ui = Show_Master(cfg_value);
     AttachMasterHandlers(master_ui);
     master_ui.ProfileBox->setEnabled(false);

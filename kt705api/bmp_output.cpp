@@ -1,6 +1,8 @@
 // The file side of the library's raw and BMP output.
 #include "bmp_output.h"
 
+#include <sys/stat.h>
+
 namespace kt705api {
 namespace {
 
@@ -9,6 +11,21 @@ constexpr int32_t kPixelsPerMetre = 19685;
 constexpr uint32_t kFileHeaderSize = 14;
 
 }  // namespace
+
+OutputFile::OutputFile(const char* path) {
+    if (path == nullptr) return;
+    path_ = path;
+    file_ = std::fopen(path, "wb");
+    struct stat status;
+    regular_ = file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+OutputFile::~OutputFile() {
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    Discard();
+}
 
 void OutputFile::Bytes(const void* data, size_t size) {
     if (!ok()) return;
@@ -40,7 +57,12 @@ bool OutputFile::Close() {
     if (file_ == nullptr) return false;
     if (std::fclose(file_) != 0) ok_ = false;
     file_ = nullptr;
+    if (!ok_) Discard();
     return ok_;
+}
+
+void OutputFile::Discard() {
+    if (regular_) std::remove(path_.c_str());
 }
 
 vantrel::BitmapInfoHeader BmpInfoHeader(int32_t width, int32_t height, uint16_t bits_per_pixel,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "gdi.h"
 
@@ -21,12 +22,14 @@ inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t GetLe32(const uint8_t* p) { return GetLe16(p) | uint32_t(GetLe16(p + 2)) << 16; }
 
 // A file opened for binary writing by its 8-bit path as it is. Every write is checked, and the
-// close too, since buffered output only reports a full disk when it flushes.
+// close too, since buffered output only reports a full disk when it flushes. A file that did not
+// get everything is removed again, so its path never holds a cut picture; only a regular file,
+// since the path may name a device.
 class OutputFile {
   public:
-    explicit OutputFile(const char* path)
-        : file_(path != nullptr ? std::fopen(path, "wb") : nullptr) {}
-    ~OutputFile() { Close(); }
+    explicit OutputFile(const char* path);
+    // An output left without Close (a failure part-way) counts as cut short.
+    ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -36,11 +39,15 @@ class OutputFile {
     void U16(uint16_t value);
     void U32(uint32_t value);
     void Zeros(size_t count);
-    // True when everything reached the file.
+    // True when everything reached the file; otherwise the file is gone.
     bool Close();
 
   private:
-    FILE* file_;
+    void Discard();
+
+    std::string path_;
+    FILE* file_ = nullptr;
+    bool regular_ = false;
     bool ok_ = true;
 };
 

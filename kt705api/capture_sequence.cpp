@@ -105,6 +105,11 @@ void CloseStreamOfHandles(CaptureContext& context) {
 
 SleepFunction g_sleep = SleepMilliseconds;
 
+std::mutex& ExportLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 CaptureContext& Context() {
     static CaptureContext context;
     return context;
@@ -120,6 +125,7 @@ HandleRegistry<CaptureRecord>& CaptureRecords() {
 using namespace kt705api;
 
 int64_t FP_ConnectCaptureDriver(intptr_t /*reserved*/) {
+    const OneCaller one_caller(ExportLock());
     CaptureContext& context = Context();
     if (context.connection != 0) CloseDevice();
     context.connection = kConnectionValue;
@@ -134,6 +140,7 @@ int64_t FP_ConnectCaptureDriver(intptr_t /*reserved*/) {
 }
 
 void FP_DisconnectCaptureDriver(int64_t /*connection*/) {
+    const OneCaller one_caller(ExportLock());
     CaptureContext& context = Context();
     if (context.connection == 0) return;
     CloseDevice();
@@ -141,6 +148,7 @@ void FP_DisconnectCaptureDriver(int64_t /*connection*/) {
 }
 
 intptr_t FP_CreateCaptureHandle(int64_t /*connection*/) {
+    const OneCaller one_caller(ExportLock());
     CaptureContext& context = Context();
     std::unique_ptr<CaptureRecord> record;
     try {
@@ -171,12 +179,14 @@ intptr_t FP_CreateCaptureHandle(int64_t /*connection*/) {
 }
 
 int32_t FP_Capture(int64_t /*connection*/, intptr_t capture) {
+    const OneCaller one_caller(ExportLock());
     CaptureRecord* record = CaptureRecords().Find(capture);
     if (record == nullptr) return kFailure;
     return CaptureStep(*record);
 }
 
 int32_t FP_DestroyCaptureHandle(int64_t /*connection*/, intptr_t capture) {
+    const OneCaller one_caller(ExportLock());
     if (!CaptureRecords().Remove(capture)) return kFailure;
     CloseStreamOfHandles(Context());
     return kSuccess;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "handle_registry.h"
@@ -42,6 +43,12 @@ struct CaptureRecord {
 };
 
 CaptureContext& Context();
+
+// Held by every export for its whole call: the exports share the context, the registries and the
+// driver, so a call that comes while another runs (a careless caller's second thread) waits for
+// it. No export calls another, so the lock is never taken twice by one thread.
+std::mutex& ExportLock();
+using OneCaller = std::lock_guard<std::mutex>;
 HandleRegistry<CaptureRecord>& CaptureRecords();
 
 // The idle step's pause; a seam so tests can see it without waiting.

@@ -153,6 +153,7 @@ HandleRegistry<ImageRecord>& ImageRecords() {
 using namespace kt705api;
 
 intptr_t FP_CreateImageHandle(int64_t /*connection*/, uint8_t bits_per_pixel, uint16_t image_type) {
+    const OneCaller one_caller(ExportLock());
     const int32_t ready = CheckDeviceReady();
     if (ready < 0) return 0;
     const CaptureContext& context = Context();
@@ -196,6 +197,7 @@ intptr_t FP_CreateImageHandle(int64_t /*connection*/, uint8_t bits_per_pixel, ui
 
 // The one-bit routines allocate their buffers deep down; no exception leaves the library.
 int32_t FP_GetImage(int64_t /*connection*/, intptr_t image) try {
+    const OneCaller one_caller(ExportLock());
     ImageRecord* record = Resolve(image);
     if (record == nullptr) return kInvalidImage;
     int32_t result;
@@ -217,6 +219,7 @@ int32_t FP_GetImage(int64_t /*connection*/, intptr_t image) try {
 
 int32_t FP_DisplayImage(int64_t /*connection*/, FP_DeviceContext dc, intptr_t image, int32_t x,
                         int32_t y, int32_t width, int32_t height) {
+    const OneCaller one_caller(ExportLock());
     const ImageRecord* record = Resolve(image);
     if (record == nullptr) return kInvalidImage;
     vantrel::BitmapInfo info;
@@ -229,6 +232,7 @@ int32_t FP_DisplayImage(int64_t /*connection*/, FP_DeviceContext dc, intptr_t im
 
 int32_t FP_SaveImage(int64_t /*connection*/, intptr_t image, uint16_t format,
                      const char* path) try {
+    const OneCaller one_caller(ExportLock());
     const ImageRecord* record = Resolve(image);
     if (record == nullptr) return kInvalidImage;
     if (format == kRawFormat) return SaveRaw(*record, path);
@@ -239,6 +243,7 @@ int32_t FP_SaveImage(int64_t /*connection*/, intptr_t image, uint16_t format,
 }
 
 int32_t FP_DestroyImageHandle(int64_t /*connection*/, intptr_t image) {
+    const OneCaller one_caller(ExportLock());
     if (Resolve(image) == nullptr) return kInvalidImage;
     ImageRecords().Remove(image);
     return kSuccess;

@@ -105,42 +105,38 @@ void BuildGainMap(const uint8_t* reference, uint8_t* gain_map, int32_t w, int32_
     MedianFilter7x7(gain_map, w, h);
 }
 
-void SwapInts(int32_t* values, int32_t i, int32_t j) {
-    const int32_t held = values[i];
-    values[i] = values[j];
-    values[j] = held;
-}
-
-void QuickSortInts(int32_t* values, int32_t left, int32_t right) {
-    if (left >= right) return;
-    SwapInts(values, left, (left + right) / 2);
-    int32_t last = left;
-    for (int32_t i = left + 1; i <= right; ++i) {
-        if (values[i] < values[left]) SwapInts(values, ++last, i);
-    }
-    SwapInts(values, left, last);
-    QuickSortInts(values, left, last - 1);
-    QuickSortInts(values, last + 1, right);
-}
-
-int32_t MedianOfInts(int32_t* values, int32_t n) {
-    QuickSortInts(values, 0, n - 1);
-    return values[n / 2];
-}
-
 void MedianFilter7x7(uint8_t* map, int32_t w, int32_t h) {
+    // The median of each 7 x 7 neighbourhood is the 25th smallest of its 49 values. One
+    // histogram of the window slides along a row: a step right drops the window's left column
+    // and adds the next one, and the median moves from the last one by the few values that
+    // changed sides, instead of 49 values sorted per pixel.
+    constexpr int32_t kSide = 7;
+    constexpr int32_t kRadius = kSide / 2;
+    constexpr int32_t kRank = kSide * kSide / 2;  // 24 values lie below the median
     static uint8_t filtered[kCalibrationImageBytes];
     const size_t n = static_cast<size_t>(w) * h;
     std::memcpy(filtered, map, n);
-    int32_t neighbourhood[49];
-    for (int32_t r = 3; r <= h - 4; ++r) {
-        for (int32_t c = 3; c <= w - 4; ++c) {
-            int32_t k = 0;
-            for (int32_t dr = -3; dr <= 3; ++dr) {
-                for (int32_t dc = -3; dc <= 3; ++dc)
-                    neighbourhood[k++] = map[(r + dr) * w + c + dc];
+    for (int32_t r = kRadius; r < h - kRadius && w >= kSide; ++r) {
+        const uint8_t* top = map + static_cast<size_t>(r - kRadius) * w;
+        int32_t histogram[256] = {};
+        for (int32_t dr = 0; dr < kSide; ++dr) {
+            for (int32_t c = 0; c < kSide; ++c) ++histogram[top[dr * w + c]];
+        }
+        // `median` with `below`, the count of window values less than it.
+        int32_t median = 0;
+        int32_t below = 0;
+        for (int32_t c = kRadius;; ++c) {
+            while (below > kRank) below -= histogram[--median];
+            while (below + histogram[median] <= kRank) below += histogram[median++];
+            filtered[static_cast<size_t>(r) * w + c] = static_cast<uint8_t>(median);
+            if (c + kRadius + 1 >= w) break;
+            for (int32_t dr = 0; dr < kSide; ++dr) {
+                const uint8_t leaving = top[dr * w + c - kRadius];
+                const uint8_t entering = top[dr * w + c + kRadius + 1];
+                --histogram[leaving];
+                ++histogram[entering];
+                below += (entering < median) - (leaving < median);
             }
-            filtered[r * w + c] = static_cast<uint8_t>(MedianOfInts(neighbourhood, 49));
         }
     }
     std::memcpy(map, filtered, n);

@@ -11,10 +11,9 @@ int32_t CaptureReferenceFrame(int32_t w, int32_t h);
 int32_t DetectObjectOnSensor(const uint8_t* reference, int32_t w, int32_t h, int32_t a, int32_t b);
 int32_t ReferenceWindowHasRidges(const uint8_t* window, int32_t a, int32_t b);
 void BuildGainMap(const uint8_t* reference, uint8_t* gain_map, int32_t w, int32_t h);
+// Each pixel at least 3 rows and columns inside the map becomes the median of its 7 x 7
+// neighbourhood in the unfiltered map; the outer 3 rows and columns keep their values.
 void MedianFilter7x7(uint8_t* map, int32_t w, int32_t h);
-void SwapInts(int32_t* values, int32_t i, int32_t j);
-void QuickSortInts(int32_t* values, int32_t left, int32_t right);
-int32_t MedianOfInts(int32_t* values, int32_t n);
 
 // Steps of the open that run while CalibratedFlag is 0: 0 done; -1 the open fails (object on the
 // sensor, or no reference picture), everything closed again and the flag back at 0.

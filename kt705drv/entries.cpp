@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "calibration.h"
 #include "context.h"
@@ -180,12 +181,21 @@ void Close() {
 
 using kt705drv::g_driver;
 
+// One caller at a time: the entries share DriverContext and the scanner's one queued read, so a
+// call that comes while another runs (a careless caller's second thread) waits for it. The open
+// calls the version and low-speed entries itself, hence a lock its own thread may take again.
 // Nothing below throws on purpose; the guard keeps a failure of the memory or thread library
 // (in the transport) inside the library.
 namespace {
+std::recursive_mutex& EntryLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 template <typename Body>
 int32_t Guarded(int32_t failure, Body body) noexcept {
     try {
+        const std::lock_guard<std::recursive_mutex> one_caller(EntryLock());
         return body();
     } catch (...) {
         return failure;
@@ -195,6 +205,7 @@ int32_t Guarded(int32_t failure, Body body) noexcept {
 
 extern "C" {
 
+// The entries without state take no lock.
 int32_t _01_drv_1(void) { return 1; }
 int32_t _01_drv_2(void) { return 1; }
 int32_t _01_drv_3(void) { return 1; }
@@ -202,26 +213,37 @@ int32_t _01_drv_3(void) { return 1; }
 int32_t _01_drv_4(int32_t) { return Guarded(0, kt705drv::Grab); }
 
 int32_t _01_drv_6(uint8_t* destination, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
-    const uint8_t* frame = g_driver.FrameBuffer;
-    if (frame == nullptr || x + w > g_driver.ImageWidth || y + h > g_driver.ImageHeight) return 0;
-    for (int32_t r = 0; r < h; ++r) {
-        std::memcpy(destination + r * w, frame + (y + r) * g_driver.ImageWidth + x, w);
-    }
-    return 1;
+    return Guarded(0, [=] {
+        const uint8_t* frame = g_driver.FrameBuffer;
+        if (destination == nullptr || frame == nullptr || x + w > g_driver.ImageWidth ||
+            y + h > g_driver.ImageHeight) {
+            return 0;
+        }
+        for (int32_t r = 0; r < h; ++r) {
+            std::memcpy(destination + r * w, frame + (y + r) * g_driver.ImageWidth + x, w);
+        }
+        return 1;
+    });
 }
 
 int32_t _01_drv_7(uint8_t* destination) {
-    const uint8_t* frame = g_driver.FrameBuffer;
-    if (frame == nullptr) return 0;
-    const int32_t w = g_driver.ImageWidth;
-    const int32_t half_w = w / 2;
-    for (int32_t i = 0; i < g_driver.ImageHeight / 2; ++i) {
-        for (int32_t j = 0; j < half_w; ++j) destination[i * half_w + j] = frame[2 * i * w + 2 * j];
-    }
-    return 1;
+    return Guarded(0, [=] {
+        const uint8_t* frame = g_driver.FrameBuffer;
+        if (destination == nullptr || frame == nullptr) return 0;
+        const int32_t w = g_driver.ImageWidth;
+        const int32_t half_w = w / 2;
+        for (int32_t i = 0; i < g_driver.ImageHeight / 2; ++i) {
+            for (int32_t j = 0; j < half_w; ++j) {
+                destination[i * half_w + j] = frame[2 * i * w + 2 * j];
+            }
+        }
+        return 1;
+    });
 }
 
-int32_t _01_drv_11(void) { return g_driver.FrameBuffer != nullptr ? 102 : -1; }
+int32_t _01_drv_11(void) {
+    return Guarded(-1, [] { return g_driver.FrameBuffer != nullptr ? 102 : -1; });
+}
 
 int32_t _01_drv_12(void*) { return Guarded(-1, kt705drv::Open); }
 
@@ -236,9 +258,13 @@ int32_t DRV_Open_Stream(void) { return 1; }
 int32_t DRV_Close_Stream(void) { return 1; }
 
 int32_t DRV_GetImageDimension(int32_t* width, int32_t* height) {
-    *width = g_driver.ImageWidth;
-    *height = g_driver.ImageHeight;
-    return 0;
+    return Guarded(-1, [=] {
+        // A missing destination is the caller's fault and is reported; the other still gets
+        // its value.
+        if (width != nullptr) *width = g_driver.ImageWidth;
+        if (height != nullptr) *height = g_driver.ImageHeight;
+        return width != nullptr && height != nullptr ? 0 : -1;
+    });
 }
 
 int32_t DRV_SetLowSpeed(void) {
@@ -251,6 +277,7 @@ int32_t DRV_SetLowSpeed(void) {
 }
 
 int32_t DRV_GetFWVer(uint8_t* destination) {
+    if (destination == nullptr) return 0;  // not sent: the reply would have nowhere to go
     return Guarded(0, [destination] { return kt705drv::RequestFirmwareVersion(destination); });
 }
 

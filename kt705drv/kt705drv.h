@@ -31,11 +31,12 @@ KT705DRV_API int32_t _01_drv_3(void);
 KT705DRV_API int32_t _01_drv_4(int32_t timeout);
 
 // Copies the w x h window at (x, y) of the frame buffer, destination stride w: 1; 0 when there is
-// no frame buffer or the window does not fit it (nothing copied).
+// no frame buffer, the window does not fit it or the destination is null (nothing copied).
 KT705DRV_API int32_t _01_drv_6(uint8_t* destination, uint16_t x, uint16_t y, uint16_t w,
                                uint16_t h);
 
-// Half-size copy, every second pixel of every second row (132 x 162): 1; 0 without frame buffer.
+// Half-size copy, every second pixel of every second row (132 x 162): 1; 0 without frame buffer
+// or with a null destination.
 KT705DRV_API int32_t _01_drv_7(uint8_t* destination);
 
 // 102 when the frame buffer exists (device open), else -1.
@@ -53,14 +54,15 @@ KT705DRV_API void _01_drv_13(void);
 KT705DRV_API int32_t DRV_Open_Stream(void);
 KT705DRV_API int32_t DRV_Close_Stream(void);
 
-// Writes the image width and height (264, 324 after an open; 0, 0 before the first one): 0.
+// Writes the image width and height (264, 324 after an open; 0, 0 before the first one): 0;
+// -1 when a destination is null (the other is written).
 KT705DRV_API int32_t DRV_GetImageDimension(int32_t* width, int32_t* height);
 
 // Switches the scanner to low-speed mode: 0.
 KT705DRV_API int32_t DRV_SetLowSpeed(void);
 
 // Reads the 9-byte firmware version into destination (at least 9 bytes): 1 received, -1 no reply
-// within 500 ms, 0 request not sent.
+// within 500 ms, 0 request not sent (also for a null destination).
 KT705DRV_API int32_t DRV_GetFWVer(uint8_t* destination);
 
 #ifdef __cplusplus

@@ -2,11 +2,14 @@
 // its pipes, and the one queued read as an asynchronous transfer waited with a time-out.
 #include <libusb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "pipes.h"
 
@@ -95,13 +98,65 @@ libusb_device_handle* OpenDeviceFile() {
     return handle;
 }
 
+// A read that the host did not give back when cancelled, and the handles that wait for theirs.
+// Closing a handle with a transfer in flight makes libusb drop the transfer from its list (it logs
+// an error) and leave its memory to nobody; so such a handle is kept, its interface released,
+// until every read on it has come back, and let go of at the next open or close. No one waits for
+// them: they come back during event handling that runs anyway.
+struct AbandonedRead {
+    libusb_device_handle* handle;
+    bool back = false;
+};
+
+struct Abandoned {
+    std::vector<std::unique_ptr<AbandonedRead>> reads;
+    std::vector<libusb_device_handle*> handles;
+
+    bool StillOut(libusb_device_handle* handle) const {
+        return std::any_of(reads.begin(), reads.end(), [handle](const auto& read) {
+            return read->handle == handle && !read->back;
+        });
+    }
+
+    // Takes in what has come back meanwhile, without waiting, and closes the handles that no
+    // longer have a read out.
+    void Collect() {
+        if (reads.empty()) return;
+        timeval no_wait{};
+        libusb_handle_events_timeout_completed(Library(), &no_wait, nullptr);
+        std::erase_if(reads, [](const auto& read) { return read->back; });
+        std::erase_if(handles, [this](libusb_device_handle* handle) {
+            if (StillOut(handle)) return false;
+            libusb_close(handle);
+            return true;
+        });
+    }
+};
+
+// The driver's calls come one at a time, so this is never used by two threads at once.
+Abandoned& AbandonedReads() {
+    static Abandoned abandoned;
+    return abandoned;
+}
+
 class LibusbPipes final : public ScannerPipes {
   public:
     explicit LibusbPipes(libusb_device_handle* handle) : handle_(handle) {}
     ~LibusbPipes() override {
         EndRequest();
         std::free(buffer_);
+        // Releasing the interface also takes back from the host what is still in flight on it.
         libusb_release_interface(handle_, ScannerInterfaceClass.interface_number);
+        Abandoned& abandoned = AbandonedReads();
+        abandoned.Collect();
+        if (abandoned.StillOut(handle_)) {
+            try {
+                abandoned.handles.push_back(handle_);
+                return;
+            } catch (const std::bad_alloc&) {
+                // No room to keep it: closed all the same, as before there was a list.
+            }
+        }
         libusb_close(handle_);
     }
 
@@ -163,23 +218,38 @@ class LibusbPipes final : public ScannerPipes {
         if (done_ != 0) {
             libusb_free_transfer(transfer_);
         } else {
-            // The host never gave it back: it must not be freed under the host. It takes its
-            // buffer along, and when it does come back it frees both.
-            transfer_->user_data = nullptr;
-            transfer_->flags |= LIBUSB_TRANSFER_FREE_BUFFER;
-            buffer_ = nullptr;
-            capacity_ = 0;
+            Abandon();
         }
         transfer_ = nullptr;
     }
 
   private:
+    // The host never gave the read back: it must not be freed under the host. It takes its
+    // buffer along, and when it does come back it frees both and tells the handle's keeper.
+    void Abandon() {
+        AbandonedRead* read = nullptr;
+        try {
+            auto& reads = AbandonedReads().reads;
+            read =
+                reads.emplace_back(std::make_unique<AbandonedRead>(AbandonedRead{handle_})).get();
+        } catch (const std::bad_alloc&) {
+            // Unrecorded, it still frees itself; only its handle may then close too early.
+        }
+        transfer_->user_data = read;
+        transfer_->callback = &LibusbPipes::CameBackAbandoned;
+        transfer_->flags |= LIBUSB_TRANSFER_FREE_BUFFER;
+        buffer_ = nullptr;
+        capacity_ = 0;
+    }
+
+    static void LIBUSB_CALL CameBackAbandoned(libusb_transfer* transfer) {
+        auto* read = static_cast<AbandonedRead*>(transfer->user_data);
+        if (read != nullptr) read->back = true;
+        libusb_free_transfer(transfer);
+    }
+
     static void LIBUSB_CALL Finished(libusb_transfer* transfer) {
         auto* pipes = static_cast<LibusbPipes*>(transfer->user_data);
-        if (pipes == nullptr) {
-            libusb_free_transfer(transfer);
-            return;
-        }
         // Whatever arrived, also of a cancelled or failed read, as if read in place.
         if (transfer->actual_length > 0) {
             std::memcpy(pipes->destination_, transfer->buffer,
@@ -227,6 +297,7 @@ class LibusbPipes final : public ScannerPipes {
 }  // namespace
 
 ScannerPipes* OpenFirstPresentScanner() {
+    AbandonedReads().Collect();
     libusb_device_handle* handle = OpenDeviceFile();
     if (handle == nullptr) return nullptr;
     libusb_set_auto_detach_kernel_driver(handle, 1);

@@ -142,8 +142,12 @@ void loadAboutLanguage() {
 void OpenBrowserWeb(const std::string& url) {
     std::string error;
     const bool opened = web_opener ? web_opener(url, error) : vantrel::OpenWebAddress(url, error);
+    if (opened) return;
     // Stamped and ended like every other log line, so the next line does not run on after it.
-    if (!opened) vantrel::LogLineStdout(vantrel::Format(std::string("run cmd fail, %s"), error));
+    vantrel::LogLineStdout(vantrel::Format(std::string("run cmd fail, %s"), error));
+    // A link that opens nothing must not look like a click that did nothing.
+    ShowBox(about_ui.Dialog, QMessageBox::Warning, Lang(L_Control_Fail, config_value.Language),
+            vantrel::Format(Lang(L_Message_OpenWebFail, config_value.Language), url));
 }
 
 void SetWebOpener(WebOpener opener) { web_opener = std::move(opener); }

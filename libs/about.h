@@ -31,7 +31,8 @@ AboutUI SetupAboutUI(QWidget* owner);
 void loadAboutLanguage();
 
 // Opens the address in the default browser and waits for the program that does it; when it
-// cannot start or fails, "run cmd fail, <error>" goes to standard output.
+// cannot start or fails, "run cmd fail, <error>" goes to standard output and a box owned by the
+// dialog names the address.
 void OpenBrowserWeb(const std::string& url);
 
 // Replaceable for tests: opens the address, false with the error text when it could not. An empty

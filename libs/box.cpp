@@ -4,11 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "files.h"
 #include "log.h"
@@ -111,6 +113,23 @@ std::string BoxInit() {
         return std::string("no resource set named ") + kBoxName + " is registered";
     }
     return {};
+}
+
+void RemoveAppDataLeftovers() {
+    // The icons folder holds copies of the set's files, under their names.
+    RegisterBox();
+    std::vector<std::string> copies;
+    for (const QString& name : QDir(QString::fromLatin1(kBoxRoot)).entryList(QDir::Files))
+        copies.push_back(name.toStdString());
+    std::vector<std::string> temporaries;
+    for (const std::string* path :
+         {&CameraCaptureTempFile, &FingerPrintCaptureTempFile, &HandCaptureTempFile,
+          &JPGFile2MatTempFile, &Mat2FileJPGTempFile}) {
+        temporaries.push_back(std::filesystem::path(*path).filename().string());
+    }
+    vantrel::RemoveReplaceLeftovers(AppDataPath("config"), {"config.ini", "user.ini"});
+    vantrel::RemoveReplaceLeftovers(AppDataPath("icons"), copies);
+    vantrel::RemoveReplaceLeftovers(AppTempPath(), temporaries);
 }
 
 std::string FilePathFromBox(const std::string& folder, const std::string& file) {

@@ -19,6 +19,9 @@ void InitTempFiles();
 
 // Registers and locates the embedded set; the empty text on success, else the error text.
 std::string BoxInit();
+// Removes from the config, icons and Temp folders the temporaries that a killed save of one of
+// their files left (named by the file-replacing writer); nothing else goes.
+void RemoveAppDataLeftovers();
 // The path of the application-data copy of an embedded file, written from the set when it is
 // missing; the empty text when no copy can be provided.
 std::string FilePathFromBox(const std::string& folder, const std::string& file);

@@ -48,29 +48,31 @@ const char kChooseFile[] = "選擇檔案";
 
 enum class Buttons { kIdle, kPreviewing, kPictureReady };
 
-void SetButtons(const Widgets& ui, Buttons state) {
+void SetButtons(const CameraUI& ui, Buttons state) {
     ui.choosefileButton->setEnabled(state != Buttons::kPreviewing);
     ui.connectButton->setEnabled(state != Buttons::kPreviewing);
     ui.snacpButton->setEnabled(state == Buttons::kPreviewing);
     ui.saveButton->setEnabled(state == Buttons::kPictureReady);
 }
 
-void PostButtons(const Widgets& ui, Buttons state) {
+void PostButtons(const CameraUI& ui, Buttons state) {
     PostToDialog(ui.Dialog, [ui, state]() { SetButtons(ui, state); });
 }
 
 // While the camera opens, choose file and connect are held off; snap and save keep their state,
 // which a failed open leaves as it was.
-void HoldWhileOpening(const Widgets& ui, bool held) {
+void HoldWhileOpening(const CameraUI& ui, bool held) {
     ui.choosefileButton->setEnabled(!held);
     ui.connectButton->setEnabled(!held);
 }
 
-void ChooseFile(const Widgets& ui, const Kind& kind) {
+void ChooseFile(const CameraUI& ui, const Kind& kind) {
     QFileDialog chooser(
         ui.Dialog, QString::fromStdString(Lang(L_Message_ChooseImageFile, config_value.Language)),
         QString(), FileDialogFilter(kFilter));
     chooser.setFileMode(QFileDialog::ExistingFile);
+    // The filter's name already lists its patterns; the toolkit would show them a second time.
+    chooser.setOption(QFileDialog::HideNameFilterDetails);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     if (chooser.exec() != QDialog::Accepted) return;
     const QStringList chosen = chooser.selectedFiles();
@@ -97,7 +99,7 @@ void ChooseFile(const Widgets& ui, const Kind& kind) {
 
 // The target is replaced only by a whole copy; when that fails the operator is told and the
 // picture waits in the temporary file, so nothing captured is lost.
-void Save(const Widgets& ui, const Kind& kind) {
+void Save(const CameraUI& ui, const Kind& kind) {
     std::string bytes;
     if (!vantrel::ReadWholeFile(*kind.temp, bytes) || !vantrel::ReplaceFile(*kind.target, bytes)) {
         ShowBox(ui.Dialog, QMessageBox::Critical, L_Control_Fail, L_Message_FileIOFail);
@@ -109,7 +111,7 @@ void Save(const Widgets& ui, const Kind& kind) {
     ui.Dialog->done(1);
 }
 
-void Cancel(const Widgets& ui, const Kind& kind) {
+void Cancel(const CameraUI& ui, const Kind& kind) {
     *kind.loop = 0;
     *kind.snap = 0;
     ui.Dialog->done(2);
@@ -132,12 +134,14 @@ QString FileDialogFilter(const std::string& filter) {
     return QString::fromStdString(filter.substr(0, bar)) + " (" + patterns + ")";
 }
 
-Widgets Setup(QWidget* owner, bool with_label) {
-    Widgets ui;
+CameraUI Setup(QWidget* owner, bool with_label) {
+    CameraUI ui;
     auto* dialog = new GuardedDialog(owner);
     ui.Dialog = dialog;
-    dialog->setFixedSize(kPicture, kPicture);
+    // The dialog is as high as its contents need and cannot be resized: 400 would leave the
+    // picture area, its margins, the palm's label and the buttons overlapping.
     auto* outer = new QVBoxLayout(dialog);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -150,20 +154,19 @@ Widgets Setup(QWidget* owner, bool with_label) {
         ui.mainLabel->setFont(QFont("Segoe UI", 20));
         picture_layout->addWidget(ui.mainLabel);
     }
-    // The picture area is 300 x 400, but the dialog is only 400 high: the area gives up rows
-    // at its bottom so that the buttons stay in view.
+    picture_box->setMinimumWidth(kPicture);
     auto* area = new QWidget(picture_box);
-    area->setFixedWidth(300);
-    area->setMaximumHeight(kPicture);
-    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    area->setFixedSize(300, kPicture);
     auto* area_layout = new QHBoxLayout(area);
     area_layout->setContentsMargins(0, 0, 0, 0);
     ui.mainImage = new CustomWidget(area);
     area_layout->addWidget(ui.mainImage);
-    picture_layout->addWidget(area, 1);
-    outer->addWidget(picture_box, 1);
+    picture_layout->addWidget(area);
+    outer->addWidget(picture_box);
 
     auto* button_box = new QWidget(dialog);
+    // The buttons share the dialog's 400 width rather than widen it.
+    button_box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(button_box);
     row->setContentsMargins(10, 0, 10, 10);
     ui.choosefileButton = AddButton(row, button_box);
@@ -175,7 +178,7 @@ Widgets Setup(QWidget* owner, bool with_label) {
     return ui;
 }
 
-void ApplyTexts(const Widgets& ui, const Kind& kind) {
+void ApplyTexts(const CameraUI& ui, const Kind& kind) {
     ui.Dialog->setWindowTitle(LangText(*kind.title));
     ui.connectButton->setText(LangText(L_Button_ConnectCamera));
     ui.snacpButton->setText(LangText(L_Button_CapturePhoto));
@@ -203,14 +206,14 @@ void DrawDefault(const Kind& kind, CustomWidget* widget) {
     Update_CustomWidget_Mat(frame, widget, kPicture, kPicture);
 }
 
-void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keeper) {
+void Prepare(const CameraUI& ui, const Kind& kind, std::shared_ptr<QDialog> keeper) {
     ui.Dialog->setWindowIcon(QIcon(QPixmap::fromImage(ImageFromBox("icons", kind.picture))));
     for (QPushButton* button :
          {ui.choosefileButton, ui.connectButton, ui.snacpButton, ui.saveButton, ui.cancelButton}) {
         button->setCursor(Qt::PointingHandCursor);
     }
     const Kind* k = &kind;
-    ui.mainImage->SetPaintHandler([k](CustomWidget* widget) { DrawDefault(*k, widget); });
+    ui.mainImage->SetPaintHandler(k->paint);
     QObject::connect(ui.choosefileButton, &QPushButton::clicked, ui.Dialog,
                      [ui, k]() { ChooseFile(ui, *k); });
     // A camera can take seconds to open: a preview started in this dialog may outlive it while
@@ -246,7 +249,7 @@ void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keepe
     SetButtons(ui, Buttons::kIdle);
 }
 
-void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
+void Preview(CameraUI ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
              std::shared_ptr<const std::atomic<bool>> ended, int index) {
     // The dialog's ending cleared the flags; whatever they hold after it is a later dialog's.
     auto own = [&ended]() { return !*ended; };
@@ -331,17 +334,16 @@ const photo::Kind kPortrait{&L_Dialog_CapturePhoto,
                             &cam_flag,
                             false,
                             110,
-                            "camera close"};
+                            "camera close",
+                            DrawDefaultCamera};
 
 std::shared_ptr<QDialog> camera_keeper;  // the current dialog, for its preview tasks
 
 }  // namespace
 
-CameraUI SetupCameraUI(QWidget* owner) {
-    return photo::FromWidgets<CameraUI>(photo::Setup(owner, false));
-}
+CameraUI SetupCameraUI(QWidget* owner) { return photo::Setup(owner, false); }
 
-void LangCameraUI() { photo::ApplyTexts(photo::ToWidgets(camera_ui), kPortrait); }
+void LangCameraUI() { photo::ApplyTexts(camera_ui, kPortrait); }
 
 void DrawDefaultCamera(CustomWidget* widget) { photo::DrawDefault(kPortrait, widget); }
 
@@ -352,7 +354,7 @@ CameraUI Show_Camera(QWidget* owner, const std::string& Path, const std::string&
     camera_keeper = KeepDialog(camera_ui.Dialog);
     config_value = Config{Path, Path2, Language, Device, Camera};
     PersonCameraFile = PortraitFile(Path, folder);
-    photo::Prepare(photo::ToWidgets(camera_ui), kPortrait, camera_keeper);
+    photo::Prepare(camera_ui, kPortrait, camera_keeper);
     LangCameraUI();
     return camera_ui;
 }

@@ -14,8 +14,10 @@
 #include "img.h"
 #include "lang.h"
 
+// The widgets of a photo dialog; the palm dialog's record is the same, with its label.
 struct CameraUI {
     QDialog* Dialog = nullptr;
+    QLabel* mainLabel = nullptr;  // palm only
     QPushButton* saveButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QPushButton* snacpButton = nullptr;
@@ -58,55 +60,23 @@ struct Kind {
     const std::string* temp;  // the picture waiting for Save
     std::atomic<int>* loop;
     std::atomic<int>* snap;
-    bool flip;               // palm frames are shown upside down
-    int snapshot_size;       // edge of the written picture
-    const char* close_line;  // logged when the preview ends
+    bool flip;                            // palm frames are shown upside down
+    int snapshot_size;                    // edge of the written picture
+    const char* close_line;               // logged when the preview ends
+    void (*paint)(CustomWidget* widget);  // the picture area's paint handler
 };
-
-struct Widgets {
-    QDialog* Dialog = nullptr;
-    QLabel* mainLabel = nullptr;  // palm only
-    QPushButton* saveButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QPushButton* snacpButton = nullptr;
-    QPushButton* connectButton = nullptr;
-    QPushButton* choosefileButton = nullptr;
-    CustomWidget* mainImage = nullptr;
-};
-
-// Between a dialog's own record and the shared one; only the palm record has a label.
-template <class Record>
-Widgets ToWidgets(const Record& ui) {
-    Widgets widgets{ui.Dialog,      nullptr,          ui.saveButton,       ui.cancelButton,
-                    ui.snacpButton, ui.connectButton, ui.choosefileButton, ui.mainImage};
-    if constexpr (requires { ui.mainLabel; }) widgets.mainLabel = ui.mainLabel;
-    return widgets;
-}
-template <class Record>
-Record FromWidgets(const Widgets& widgets) {
-    Record ui;
-    ui.Dialog = widgets.Dialog;
-    if constexpr (requires { ui.mainLabel; }) ui.mainLabel = widgets.mainLabel;
-    ui.saveButton = widgets.saveButton;
-    ui.cancelButton = widgets.cancelButton;
-    ui.snacpButton = widgets.snacpButton;
-    ui.connectButton = widgets.connectButton;
-    ui.choosefileButton = widgets.choosefileButton;
-    ui.mainImage = widgets.mainImage;
-    return ui;
-}
 
 // The layout of either dialog; a palm dialog has its label above the picture.
-Widgets Setup(QWidget* owner, bool with_label);
+CameraUI Setup(QWidget* owner, bool with_label);
 // Titles and button texts in the shared configuration's language.
-void ApplyTexts(const Widgets& ui, const Kind& kind);
+void ApplyTexts(const CameraUI& ui, const Kind& kind);
 // The default picture, or the stored target when it exists, at 400 x 400.
 void DrawDefault(const Kind& kind, CustomWidget* widget);
 // Hand cursors, handlers, the idle button set; `keeper` owns the dialog for the tasks.
-void Prepare(const Widgets& ui, const Kind& kind, std::shared_ptr<QDialog> keeper);
+void Prepare(const CameraUI& ui, const Kind& kind, std::shared_ptr<QDialog> keeper);
 // The preview task on camera `index`: frames until snap, the end of the loop or a failed read.
 // `ended` turns true when its dialog ends; from then on the flags belong to a later dialog.
-void Preview(Widgets ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
+void Preview(CameraUI ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
              std::shared_ptr<const std::atomic<bool>> ended, int index);
 
 // The two-part filter of the open-file dialog ("name|patterns") in the toolkit's own form.

@@ -26,6 +26,7 @@
 #include "box.h"
 #include "dialog_guard.h"
 #include "lang.h"
+#include "message_box.h"
 
 ConfigUI config_ui;
 
@@ -83,8 +84,9 @@ void SaveClicked(QDialog* dialog, const std::string& language) {
         return;
     }
     // The operator must know the settings were not stored; the dialog stays open to retry.
-    QMessageBox::critical(dialog, QString::fromStdString(Lang(L_Control_Fail, language)),
-                          QString::fromStdString(Lang(L_Message_FileIOFail, language)));
+    RunMessageBox(dialog, QMessageBox::Critical,
+                  QString::fromStdString(Lang(L_Control_Fail, language)),
+                  QString::fromStdString(Lang(L_Message_FileIOFail, language)));
 }
 
 // The worker never touches a widget: the new options go to the UI thread, where they are dropped

@@ -2,6 +2,7 @@
 #include "dialog_guard.h"
 
 #include "device.h"
+#include "message_box.h"
 
 std::atomic<void (*)()> after_post_for_test{nullptr};
 
@@ -27,9 +28,7 @@ void GuardedDialog::keyPressEvent(QKeyEvent* event) {
 
 void ShowBox(QWidget* owner, QMessageBox::Icon icon, const std::string& title,
              const std::string& text) {
-    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::Ok, owner);
-    box.exec();
+    RunMessageBox(owner, icon, QString::fromStdString(title), QString::fromStdString(text));
 }
 
 void ShowBox(QWidget* owner, QMessageBox::Icon icon, const TextTable& title,

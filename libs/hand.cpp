@@ -24,7 +24,8 @@ const photo::Kind kPalm{&L_Dialog_CaptureHand,
                         &hand_flag,
                         true,
                         400,
-                        "hand close"};
+                        "hand close",
+                        DrawDefaultHand};
 
 std::shared_ptr<QDialog> hand_keeper;  // the current dialog, for its preview tasks
 

@@ -6,8 +6,8 @@
 
 #include "camera.h"
 
-// Its widgets, in the order the palm record has always had them.
-using HandUI = photo::Widgets;
+// The palm dialog keeps the photo record with its label set.
+using HandUI = CameraUI;
 
 extern HandUI hand_ui;
 extern std::string PersonHandFile;

@@ -3,8 +3,10 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
+#include <cstring>
 
 std::string Lang(const TextTable& table, std::string_view language) {
     if (language == "ZH") return table.ZH;
@@ -19,27 +21,80 @@ std::string LangFinger(std::string_view finger, std::string_view language) {
     return {};
 }
 
+namespace {
+
+// The toolkit texts that Debian's Qt 6.4 catalogues lack: the type column of the file and folder
+// pickers. Qt 6 moved them to a context of their own, and the catalogues still hold them only
+// under the old one, in the words given here.
+struct ToolkitText {
+    const char* context;
+    const char* source;
+    TextTable text;
+};
+const ToolkitText kToolkitTexts[] = {
+    {"QAbstractFileIconProvider", "Folder", {"資料夾", "文件夹"}},
+    {"QAbstractFileIconProvider", "Drive", {"硬碟", "驱动器"}},
+    {"QAbstractFileIconProvider", "Unknown", {"未知", "未知"}},
+};
+
+// The station's own small catalogue, asked before Qt's; a text it does not hold goes on to Qt's.
+class StationCatalogue : public QTranslator {
+  public:
+    StationCatalogue(std::string_view language, QObject* parent)
+        : QTranslator(parent), language_(language) {}
+
+    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                      int /*n*/) const override {
+        if (context == nullptr || source == nullptr) return {};
+        for (const ToolkitText& entry : kToolkitTexts) {
+            if (std::strcmp(entry.context, context) == 0 &&
+                std::strcmp(entry.source, source) == 0) {
+                return QString::fromStdString(Lang(entry.text, language_));
+            }
+        }
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+  private:
+    std::string language_;
+};
+
+}  // namespace
+
 void LoadToolkitTexts(std::string_view language, const std::string& folder) {
     static QPointer<QTranslator> loaded;
+    static QPointer<QTranslator> own;
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
-    if (loaded) {
-        QCoreApplication::removeTranslator(loaded);
-        delete loaded;
+    for (QPointer<QTranslator>* translator : {&loaded, &own}) {
+        if (*translator) {
+            QCoreApplication::removeTranslator(*translator);
+            delete translator->data();
+        }
     }
     const char* file = language == "ZH"   ? "qtbase_zh_TW"
                        : language == "CN" ? "qtbase_zh_CN"
                                           : nullptr;
-    if (file == nullptr) return;
+    if (file == nullptr) {
+        QLocale::setDefault(QLocale::system());
+        return;
+    }
+    // Dates, numbers and the file types' names of the pickers follow the default locale.
+    QLocale::setDefault(language == "ZH" ? QLocale(QLocale::Chinese, QLocale::Taiwan)
+                                         : QLocale(QLocale::Chinese, QLocale::China));
     auto* translator = new QTranslator(app);
     const QString where = folder.empty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
                                          : QString::fromStdString(folder);
-    if (!translator->load(QString::fromLatin1(file), where)) {
+    if (translator->load(QString::fromLatin1(file), where)) {
+        QCoreApplication::installTranslator(translator);
+        loaded = translator;
+    } else {
         delete translator;
-        return;
     }
-    QCoreApplication::installTranslator(translator);
-    loaded = translator;
+    // Installed last, so it is asked first.
+    own = new StationCatalogue(language, app);
+    QCoreApplication::installTranslator(own);
 }
 
 // The product's title: the brand word, one blank, the product word.
@@ -102,6 +157,8 @@ const TextTable L_Message_ConnectCameraFail{"無法連接視訊鏡頭[%d]", "网
 const TextTable L_Message_ChooseImageFile{"請選擇圖片", "请选择图片"};
 const TextTable L_Message_LoadImageFail1{"圖片讀取失敗#1", "图片浏览失败#1"};
 const TextTable L_Message_LoadImageFail2{"圖片讀取失敗#2", "图片浏览失败#2"};
+const TextTable L_Message_OpenDirFail{"無法開啟資料夾\n%s", "无法开启目录\n%s"};
+const TextTable L_Message_OpenWebFail{"無法開啟網址\n%s", "无法开启网址\n%s"};
 
 const TextTable L_Dialog_Open{"開啟", "开启"};
 const TextTable L_Dialog_Config{"設定", "设置"};

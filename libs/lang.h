@@ -17,8 +17,11 @@ std::string Lang(const TextTable& table, std::string_view language);
 std::string LangFinger(std::string_view finger, std::string_view language);
 
 // The toolkit's own texts (message-box buttons, the file and folder pickers) in the language,
-// from Qt's translation files in `folder` (empty: where Qt keeps them). It replaces the ones
-// loaded before; another language code, or a missing file, leaves them in English.
+// from Qt's translation files in `folder` (empty: where Qt keeps them) and, for the few texts
+// those lack, from the station's own; the default locale (dates, file types) becomes that of
+// the language (zh_TW, zh_CN). It replaces what was loaded before; another language code leaves
+// the texts in English and the locale the process's own, and a missing Qt file leaves Qt's texts
+// in English.
 void LoadToolkitTexts(std::string_view language, const std::string& folder = std::string());
 
 // The main window's title and the About dialog's title line.
@@ -87,6 +90,9 @@ extern const TextTable L_Message_ConnectCameraFail;
 extern const TextTable L_Message_ChooseImageFile;
 extern const TextTable L_Message_LoadImageFail1;
 extern const TextTable L_Message_LoadImageFail2;
+// The station's own: a folder or web address that no program opened, named in the placeholder.
+extern const TextTable L_Message_OpenDirFail;
+extern const TextTable L_Message_OpenWebFail;
 
 // Dialog titles.
 extern const TextTable L_Dialog_Open;

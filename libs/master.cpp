@@ -82,6 +82,9 @@ void SetInputText(QLineEdit* input, const std::string& text) {
     if (limit.isValid())
         input->setMaxLength(std::max(limit.toInt(), static_cast<int>(value.size())));
     input->setText(value);
+    // setText leaves the cursor at the end, which scrolls a long text to its tail; a filled
+    // input shows its start, as the operator reads it.
+    input->setCursorPosition(0);
 }
 
 std::array<FingerButton, 12> FingerButtons(const MasterUI& ui) {

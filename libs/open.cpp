@@ -15,11 +15,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -33,9 +37,30 @@
 #include "lang.h"
 #include "launch.h"
 #include "log.h"
+#include "message_box.h"
 #include "person.h"
 
 OpenUI open_ui;
+
+// ---------------------------------------------------------------------------------------------
+// PreviewValue
+
+QString PreviewValue::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize PreviewValue::minimumSizeHint() const {
+    QSize size = QLabel::minimumSizeHint();
+    size.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("…")));
+    return size;
+}
+
+void PreviewValue::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shownText(), foregroundRole());
+}
 
 // ---------------------------------------------------------------------------------------------
 // FileInfoModel
@@ -59,7 +84,8 @@ void FileInfoModel::Fill(const std::string& path, bool folders) {
             const bool is_folder =
                 it->symlink_status(type_error).type() == std::filesystem::file_type::directory;
             const std::string name = it->path().filename().string();
-            if (folders ? is_folder
+            // A folder that a first Save has not finished is no project yet.
+            if (folders ? is_folder && !vantrel::IsUnfinishedFolderName(name)
                         : !is_folder && (name == "Person.dat" || name == "Person.json")) {
                 names.push_back(name);
             }
@@ -201,7 +227,7 @@ QHBoxLayout* PreviewRow(QLabel*& caption, QLabel*& value, int caption_width, int
     caption = new QLabel;
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setMinimumWidth(caption_width);
-    value = new QLabel;
+    value = new PreviewValue;
     // The person's data as typed: a note that looks like markup is still shown as it stands.
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -243,7 +269,14 @@ void FileRowChanged(const OpenUI& ui, const std::string& root) {
         {ui.AddressInput, &person.Address}, {ui.NoteInput, &person.Note},
         {ui.SdateInput, &person.Sdate},
     };
-    for (const auto& [label, text] : values) label->setText(QString::fromStdString(*text));
+    for (const auto& [label, text] : values) {
+        const QString value = QString::fromStdString(*text);
+        label->setText(value);
+        // A tool tip that looks like markup would be shown as markup: the value is typed data.
+        label->setToolTip(Qt::mightBeRichText(value)
+                              ? Qt::convertFromPlainText(value, Qt::WhiteSpaceNoWrap)
+                              : value);
+    }
     Update_ImageView_File(PortraitFor(full_path), ui.MainPicture);
 }
 
@@ -266,16 +299,25 @@ void FolderRowChanged(const OpenUI& ui, const std::string& root) {
 void OpenDirClicked(const OpenUI& ui, const std::string& root) {
     const int row = CurrentRow(ui.FolderView);
     if (row < 0) return;
-    std::string error;
-    if (!vantrel::OpenFolder(
-            OpenJoinPath(root, ui.FolderModel->Items()[static_cast<size_t>(row)].Name), error)) {
+    const std::string folder =
+        OpenJoinPath(root, ui.FolderModel->Items()[static_cast<size_t>(row)].Name);
+    // A folder that nothing opened must not look like a click that did nothing. The failure can
+    // come after the browser has ended; then only the log tells.
+    const QPointer<QDialog> owner = ui.Dialog;
+    const auto failed = [owner, folder](const std::string& error) {
         vantrel::LogLine(vantrel::Format(std::string("run cmd fail, %s"), error));
-    }
+        if (owner) {
+            ShowBox(owner, QMessageBox::Warning, Lang(L_Control_Fail, config_value.Language),
+                    vantrel::Format(Lang(L_Message_OpenDirFail, config_value.Language), folder));
+        }
+    };
+    std::string error;
+    if (!vantrel::OpenFolder(folder, error, failed)) failed(error);
 }
 
 void InvalidSelect(QWidget* owner) {
-    QMessageBox::warning(owner, LangText(L_Control_Fail), LangText(L_Message_InvaildSelect),
-                         QMessageBox::Ok);
+    RunMessageBox(owner, QMessageBox::Warning, LangText(L_Control_Fail),
+                  LangText(L_Message_InvaildSelect));
 }
 
 void OpenClicked(const OpenUI& ui) {

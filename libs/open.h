@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QLabel>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,6 @@
 class ImageView;
 class QDialog;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -62,6 +62,21 @@ class FileInfoModel : public QAbstractTableModel {
     std::vector<FileInfo> items;
 };
 FileInfoModel* NewFileInfoModel(QObject* parent = nullptr);
+
+// A preview value: one line, cut with "…" where it is wider than the label, so the operator sees
+// that it goes on (the browser gives it the whole value as its tool tip). The layout may narrow
+// it below its text's width, never below a minimum width set on it.
+class PreviewValue : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    // The text as drawn at the label's present width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 struct OpenUI {
     QDialog* Dialog = nullptr;

@@ -2,7 +2,6 @@
 // the operator's User.dat.
 #include "person.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -251,6 +250,7 @@ std::string ParserReady(std::string text) {
     const auto in_number = [](char c) {
         return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
     };
+    std::vector<std::pair<size_t, size_t>> out_of_range;
     bool in_string = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -285,23 +285,24 @@ std::string ParserReady(std::string text) {
         if (c != '-' && (c < '0' || c > '9')) continue;
         size_t end = i + 1;
         while (end < text.size() && in_number(text[end])) ++end;
-        const std::string number = text.substr(i, end - i);
-        if (IsJsonNumber(number) && !nlohmann::json::accept(number)) {
-            text.replace(i, end - i, "0");
-            end = i + 1;
-        }
+        const std::string_view number(text.data() + i, end - i);
+        if (IsJsonNumber(number) && !nlohmann::json::accept(number))
+            out_of_range.emplace_back(i, end);
         i = end - 1;
     }
-    return text;
-}
-
-// The bytes of the file, as many as could be read; false when it cannot be opened.
-bool ReadBytes(const std::string& path, std::string& bytes) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray all = file.readAll();
-    bytes.assign(all.constData(), static_cast<size_t>(all.size()));
-    return true;
+    // Replaced in one pass at the end: replacing each in place would move the rest of the text
+    // every time, and a file of nothing but such numbers would take quadratic time.
+    if (out_of_range.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (const auto& [start, end] : out_of_range) {
+        out.append(text, from, start - from);
+        out += '0';
+        from = end;
+    }
+    out.append(text, from);
+    return out;
 }
 
 template <typename Record, size_t N>
@@ -318,7 +319,7 @@ Record FixedWidthRecord(const std::string& bytes, const std::array<DatSlot<Recor
 template <typename Record, size_t N>
 Record ReadFixedWidth(const std::string& path, const std::array<DatSlot<Record>, N>& layout) {
     std::string bytes;
-    if (!ReadBytes(path, bytes)) return {};
+    if (!vantrel::ReadWholeFile(path, bytes)) return {};
     return FixedWidthRecord(bytes, layout);
 }
 
@@ -347,8 +348,9 @@ bool SaveJsonFromPerson(const Person& person, const std::string& path) {
 Person ReadJsonFile(const std::string& path) {
     std::string bytes;
     if (!vantrel::ReadWholeFile(path, bytes)) return {};
-    // The parser would skip a byte-order mark; the file form does not allow one.
-    if (bytes.starts_with("\xEF\xBB\xBF")) return {};
+    // The parser would skip a byte-order mark; the file form does not allow one. It would also
+    // end the document at a zero byte, which JSON allows nowhere: text after the end.
+    if (bytes.starts_with("\xEF\xBB\xBF") || bytes.find('\0') != std::string::npos) return {};
     // Invalid UTF-8 reads as U+FFFD; outside a string it still breaks the document.
     const std::string text = ParserReady(vantrel::Utf8Sanitized(bytes));
     PersonSax sax;
@@ -399,7 +401,7 @@ Person ReadPersonFile(const std::string& path) {
     if (path.ends_with(".json")) return ReadJsonFile(path);
     if (!path.ends_with(".dat")) return {};
     std::string bytes;
-    if (!ReadBytes(path, bytes)) return {};
+    if (!vantrel::ReadWholeFile(path, bytes)) return {};
     Person dat = FixedWidthRecord(bytes, kPersonDat);
     const std::string json_path =
         std::filesystem::path(path).replace_filename("Person.json").string();

@@ -14,6 +14,7 @@
 #include "lang.h"
 #include "log.h"
 #include "master.h"
+#include "message_box.h"
 #include "person.h"
 
 UserUI user_ui;
@@ -24,18 +25,14 @@ namespace {
 void ImportUser() {
     const std::string path = UserDatPath();
     if (vantrel::PathMissing(path)) {
-        QMessageBox box(QMessageBox::Critical, LangText(L_Control_Fail),
-                        QString::fromStdString(vantrel::Format(
-                            Lang(L_Message_UserFileNotExist, config_value.Language), path)),
-                        QMessageBox::Ok, user_ui.Dialog);
-        // The tools folder's path is shown as it stands.
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        RunMessageBox(user_ui.Dialog, QMessageBox::Critical, LangText(L_Control_Fail),
+                      QString::fromStdString(vantrel::Format(
+                          Lang(L_Message_UserFileNotExist, config_value.Language), path)));
         return;
     }
     setUserValueUI(ReadUserDatFile(path));
-    QMessageBox::information(user_ui.Dialog, LangText(L_Control_Success),
-                             LangText(L_Message_UserFileImportSuccess));
+    RunMessageBox(user_ui.Dialog, QMessageBox::Information, LangText(L_Control_Success),
+                  LangText(L_Message_UserFileImportSuccess));
     user_ui.importButton->setEnabled(false);
 }
 
@@ -158,7 +155,8 @@ UserUI Show_User(QWidget* owner, Config config) {
             return;
         }
         // The operator must know the record was not stored; the dialog stays open to retry.
-        QMessageBox::critical(dialog, LangText(L_Control_Fail), LangText(L_Message_FileIOFail));
+        RunMessageBox(dialog, QMessageBox::Critical, LangText(L_Control_Fail),
+                      LangText(L_Message_FileIOFail));
     });
     QObject::connect(user_ui.cancelButton, &QPushButton::clicked, dialog,
                      [dialog] { dialog->done(2); });

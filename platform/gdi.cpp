@@ -68,8 +68,12 @@ int StretchDIBits(HDC context, int x_dest, int y_dest, int dest_width, int dest_
         const int64_t first_remainder = numerator % denominator;
         const int64_t whole = step / denominator;
         const int64_t part = step % denominator;
+        // Every product in 64 bits: a destination extent near the 32-bit limit doubled in 32
+        // bits would wrap and send the row outside the picture. Within the drawn part the offset
+        // from the destination's corner is below its extent, so nothing here exceeds 2^63.
+        const int64_t row_denominator = 2 * int64_t{dest_height};
         for (int64_t y = top; y < bottom; ++y) {
-            const int64_t sy = y_src + ((2 * (y - y_dest) + 1) * src_height) / (2 * dest_height);
+            const int64_t sy = y_src + ((2 * (y - y_dest) + 1) * src_height) / row_denominator;
             const int64_t stored_row = bottom_up ? picture_height - 1 - sy : sy;
             const uint8_t* row = rows + stored_row * stride + x_src;
             uint32_t* out = dc->pixels.data() + y * dc->width;

@@ -1,8 +1,10 @@
-// Program starts through QProcess with an argument list: detached, or waited for.
+// Program starts through QProcess with an argument list: watched without waiting, or waited for.
 #include "launch.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <mutex>
 #include <string>
 
@@ -19,27 +21,64 @@ void Prepare(QProcess& process, const std::string& program, const std::vector<st
     process.setArguments(list);
 }
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& args,
-                   std::string& error) {
+std::string StartError(const QProcess& process, const std::string& program) {
+    std::string error = process.errorString().toStdString();
+    if (error.empty() || error == "Unknown error") error = "cannot start " + program;
+    return error;
+}
+
+#ifdef _WIN32
+// The file explorer ends with status 1 also when it has opened the folder: its end says nothing.
+bool StartWatched(const std::string& program, const std::vector<std::string>& args,
+                  std::string& error, const StartFailure&) {
     QProcess process;
     Prepare(process, program, args);
     if (process.startDetached()) return true;
-    error = process.errorString().toStdString();
-    if (error.empty() || error == "Unknown error") error = "cannot start " + program;
+    error = StartError(process, program);
     return false;
 }
+#else
+// An opener that finds no program for its argument says so only by its exit status, so the
+// process is kept until it ends. It is never deleted while it runs: that would kill it.
+bool StartWatched(const std::string& program, const std::vector<std::string>& args,
+                  std::string& error, const StartFailure& failed) {
+    auto* process = new QProcess;
+    Prepare(*process, program, args);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        error = StartError(*process, program);
+        delete process;
+        return false;
+    }
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (!failed || (status == QProcess::NormalExit && code == 0)) return;
+                         const std::string error = status == QProcess::NormalExit
+                                                       ? "exit status " + std::to_string(code)
+                                                       : process->errorString().toStdString();
+                         // Told from the event loop, not from inside the process's signal, so
+                         // the one told may run a modal box.
+                         QTimer::singleShot(0, QCoreApplication::instance(),
+                                            [failed, error] { failed(error); });
+                     });
+    return true;
+}
+#endif
 
 }  // namespace
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,
-                  std::string& error) {
+                  std::string& error, StartFailure failed) {
     ProgramStarter current;
     {
         std::lock_guard<std::mutex> guard(starter_mutex);
         current = starter;
     }
     if (current) return current(program, args, error);
-    return StartDetached(program, args, error);
+    return StartWatched(program, args, error, failed);
 }
 
 bool RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -73,8 +112,8 @@ const char* FileManagerProgram() {
 #endif
 }
 
-bool OpenFolder(const std::string& folder, std::string& error) {
-    return StartProgram(FileManagerProgram(), {folder}, error);
+bool OpenFolder(const std::string& folder, std::string& error, StartFailure failed) {
+    return StartProgram(FileManagerProgram(), {folder}, error, std::move(failed));
 }
 
 bool OpenWebAddress(const std::string& url, std::string& error) {

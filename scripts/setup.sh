@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libopencv-dev libusb-1.0-0-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth imagemagick python3 locales
+  fonts-wqy-microhei xvfb xauth imagemagick python3 locales xdg-utils
   g++-mingw-w64-x86-64 wine64
   "$@"
 )

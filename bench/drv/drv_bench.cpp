@@ -1,17 +1,21 @@
 // The processing of one grab after its raw frame arrived, for both sensor kinds, an exact and a
 // resampled window; beside it, as the yardstick, OpenCV's bicubic resize of the same crop and its
-// Bayer-to-grey conversion of the whole frame, single-threaded.
+// Bayer-to-grey conversion of the whole frame, single-threaded. And the first open's 7 x 7
+// median of the gain map: the driver's, the per-pixel sort it replaced, and OpenCV's medianBlur.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <vector>
 
+#include "calibration.h"
 #include "context.h"
 #include "device_open.h"
 #include "frame.h"
+#include "support/sorted_median.h"
 
 namespace {
 
@@ -91,6 +95,57 @@ void OpenCvBayerToGrey(benchmark::State& state) {
     }
 }
 
+// The gains of a lit empty sensor: brighter in the middle, with some noise.
+std::vector<uint8_t> GainMap() {
+    std::vector<uint8_t> gains(kt705drv::kImageWidth * kt705drv::kImageHeight);
+    std::mt19937 random(705);
+    for (int y = 0; y < kt705drv::kImageHeight; ++y) {
+        for (int x = 0; x < kt705drv::kImageWidth; ++x) {
+            const int falloff = (std::abs(x - 132) + std::abs(y - 162)) / 12;
+            const int reference = 170 - falloff + static_cast<int>(random() % 9);
+            gains[y * kt705drv::kImageWidth + x] = static_cast<uint8_t>(19840 / reference);
+        }
+    }
+    return gains;
+}
+
+// Each median works on a fresh copy of the map, as the calibration's runs once per map.
+template <typename Median>
+void RunMedian(benchmark::State& state, Median median) {
+    const std::vector<uint8_t> gains = GainMap();
+    std::vector<uint8_t> map;
+    for (auto _ : state) {
+        state.PauseTiming();
+        map = gains;
+        state.ResumeTiming();
+        median(map.data());
+        benchmark::DoNotOptimize(map.data());
+    }
+}
+
+void DriverMedian(benchmark::State& state) {
+    RunMedian(state, [](uint8_t* map) {
+        kt705drv::MedianFilter7x7(map, kt705drv::kImageWidth, kt705drv::kImageHeight);
+    });
+}
+
+void SortedMedian(benchmark::State& state) {
+    RunMedian(state, [](uint8_t* map) {
+        sorted_median::MedianFilter7x7(map, kt705drv::kImageWidth, kt705drv::kImageHeight);
+    });
+}
+
+void OpenCvMedianBlur(benchmark::State& state) {
+    cv::setNumThreads(1);
+    std::vector<uint8_t> gains = GainMap();
+    const cv::Mat map(kt705drv::kImageHeight, kt705drv::kImageWidth, CV_8UC1, gains.data());
+    cv::Mat out;
+    for (auto _ : state) {
+        cv::medianBlur(map, out, 7);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
 }  // namespace
 
 // Arguments: SensorKind, SPAN_W = SPAN_H (256: exact window; 300: a 309 x 379 crop).
@@ -101,6 +156,13 @@ BENCHMARK(DriverGrab)
     ->ReportAggregatesOnly(true);
 BENCHMARK(OpenCvResize)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(OpenCvBayerToGrey)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(DriverMedian)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(SortedMedian)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(OpenCvMedianBlur)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

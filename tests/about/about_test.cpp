@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,7 +25,9 @@
 #include "lang.h"
 #include "log.h"
 #include "master/focus_chain.h"
+#include "support/next_modal.h"
 #include "support/profile.h"
+#include "support/stand_in_opener.h"
 
 namespace {
 
@@ -197,56 +200,74 @@ TEST_F(AboutDialog, LinksOpenTheirTargets) {
 
 #ifndef _WIN32
 // The system's own opener: a stand-in "xdg-open" on PATH records its arguments, so the address
-// must arrive as one argument, untouched by any shell.
+// must arrive as one argument, untouched by any shell. Where it opens nothing, the operator is
+// told in a box owned by the dialog that names the address.
 class SystemOpener : public testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(bin_.isValid());
-        path_ = qgetenv("PATH");
-        SetWebOpener(nullptr);
-    }
-    void TearDown() override { qputenv("PATH", path_); }
+    void SetUp() override { SetWebOpener(nullptr); }
 
-    void InstallOpener(int status) {
-        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + Record() +
-                                   "\"\nexit " + std::to_string(status) + "\n";
-        const std::string program = vantrel::JoinPath(bin_.path().toStdString(), "xdg-open");
-        ASSERT_TRUE(vantrel::ReplaceFile(program, script, 0755));
-        QFile::setPermissions(QString::fromStdString(program),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", bin_.path().toUtf8());
-    }
-
-    std::string Record() { return vantrel::JoinPath(bin_.path().toStdString(), "args.txt"); }
-
-    static std::string Run(const std::string& url) {
+    struct Outcome {
+        std::string out;  // what went to standard output
+        bool boxed = false;
+        QWidget* owner = nullptr;
+        std::string title, text;
+    };
+    static Outcome Run(const std::string& url) {
+        Outcome outcome;
+        NextModal<QMessageBox> box([&outcome](QMessageBox* shown) {
+            outcome.boxed = true;
+            outcome.owner = shown->parentWidget();
+            outcome.title = shown->windowTitle().toStdString();
+            outcome.text = shown->text().toStdString();
+            shown->accept();
+        });
         testing::internal::CaptureStdout();
         OpenBrowserWeb(url);
-        return testing::internal::GetCapturedStdout();
+        outcome.out = testing::internal::GetCapturedStdout();
+        return outcome;
     }
 
-    QTemporaryDir bin_;
-    QByteArray path_;
+    StandInOpener opener_;
 };
 
-TEST_F(SystemOpener, AddressIsOneArgumentAndFailuresAreLogged) {
+TEST_F(SystemOpener, AddressIsOneArgumentAndFailuresAreLoggedAndShown) {
     const std::string url = "https://example.org/a b?x=1&y=\"q\";echo $HOME `id`";
-    InstallOpener(0);
-    EXPECT_EQ(Run(url), "");
+    const AboutUI ui = Show_About(nullptr, "D:\\data", "D:\\tools", "CN", "KT705U", "0");
+    opener_.Install(0);
+    const Outcome opened = Run(url);
+    EXPECT_EQ(opened.out, "");
+    EXPECT_FALSE(opened.boxed);
     std::string args;
-    ASSERT_TRUE(vantrel::ReadWholeFile(Record(), args));
+    ASSERT_TRUE(vantrel::ReadWholeFile(opener_.Record(), args));
     EXPECT_EQ(args, "1\n" + url + "\n");
 
-    InstallOpener(3);
-    const std::string failed = Run(url);
-    EXPECT_NE(failed.find("run cmd fail, exit status 3"), std::string::npos) << failed;
-
-    qputenv("PATH", QDir(bin_.path()).filePath("empty").toUtf8());
-    const std::string missing = Run(url);
-    const size_t at = missing.find("run cmd fail, ");
-    ASSERT_NE(at, std::string::npos) << missing;
-    // The error text follows: the program was not found.
-    EXPECT_NE(missing.find_first_not_of('\n', at + 14), std::string::npos) << missing;
+    struct Case {
+        const char* what;
+        bool installed;
+        const char* logged;  // what follows "run cmd fail, " ("" for any error text)
+    };
+    const Case cases[] = {
+        {"no program for the address", true, "exit status 3"},
+        {"no opener at all", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.installed) {
+            opener_.Install(3);
+        } else {
+            opener_.Remove();
+        }
+        const Outcome failed = Run(url);
+        const size_t at = failed.out.find(std::string("run cmd fail, ") + c.logged);
+        ASSERT_NE(at, std::string::npos) << failed.out;
+        // The error text follows: why it failed.
+        EXPECT_NE(failed.out.find_first_not_of('\n', at + 14), std::string::npos) << failed.out;
+        ASSERT_TRUE(failed.boxed);
+        EXPECT_EQ(failed.owner, ui.Dialog);
+        EXPECT_EQ(failed.title, L_Control_Fail.CN);
+        EXPECT_EQ(failed.text, vantrel::Format(std::string(L_Message_OpenWebFail.CN), url));
+    }
+    delete ui.Dialog;
 }
 #endif
 

@@ -1,6 +1,13 @@
 // Image handles: the sealed header, fetching with its row order, drawing, the raw file and the
 // grey BMP, checked byte by byte and through ImageMagick.
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <limits>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "api_test_support.h"
 #include "capture_results.h"
@@ -252,10 +259,60 @@ TEST_F(ImageTest, FilesThatCannotBeWritten) {
          }) {
         EXPECT_EQ(FP_SaveImage(665, handle, c.format, c.path.c_str()), c.expected) << c.path;
     }
+#ifndef _WIN32
+    // A cut file is removed, but a device is no file of the save's.
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+#endif
     EXPECT_EQ(FP_SaveImage(665, handle, 13, nullptr), -4);
     EXPECT_EQ(FP_SaveImage(665, handle, 12, nullptr), -1);
     FP_DestroyImageHandle(665, handle);
 }
+
+#ifndef _WIN32
+// A disk that fills part-way through a save: the file-size limit stands for it (with its signal
+// ignored, a write past the limit fails as on a full disk). Whatever the save had written is gone
+// afterwards, so a reader of the path finds no picture rather than a cut one.
+TEST_F(ImageTest, SaveCutShortLeavesNoFile) {
+    const intptr_t grey = FP_CreateImageHandle(665, 8, 10);
+    const intptr_t one_bit = FP_CreateImageHandle(665, 1, 10);
+    const struct {
+        const char* name;
+        intptr_t handle;
+        uint16_t format;
+        int32_t expected;
+        rlim_t size;  // of the whole file
+    } saves[] = {
+        {"grey.bmp", grey, 13, -4, 86614},
+        {"grey.raw", grey, 12, -1, 85536},
+        {"one-bit.bmp", one_bit, 13, -4, 62 + 36 * 324},
+    };
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    for (const auto& save : saves) {
+        // Nothing fits, the headers fit, all but the last byte fits.
+        for (const rlim_t limit : {rlim_t{0}, rlim_t{1100}, save.size - 1}) {
+            SCOPED_TRACE(std::string(save.name) + " limited to " + std::to_string(limit));
+            const std::string path = Path(save.name);
+            rlimit cut = old_limit;
+            cut.rlim_cur = limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+            const int32_t result = FP_SaveImage(665, save.handle, save.format, path.c_str());
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+            EXPECT_EQ(result, save.expected);
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+    std::signal(SIGXFSZ, old_handler);
+    // With room again the same saves write whole files.
+    for (const auto& save : saves) {
+        EXPECT_EQ(FP_SaveImage(665, save.handle, save.format, Path(save.name).c_str()), 0);
+        EXPECT_TRUE(std::filesystem::exists(Path(save.name))) << save.name;
+    }
+    FP_DestroyImageHandle(665, grey);
+    FP_DestroyImageHandle(665, one_bit);
+}
+#endif
 
 TEST_F(ImageTest, HalfFrameTakesEverySecondPixelAndTurnsIt) {
     const intptr_t handle = FP_CreateImageHandle(665, 8, 11);
@@ -292,6 +349,48 @@ TEST_F(ImageTest, DisplayDrawsThePictureUprightOntoTheSurface) {
                 << x << "," << y;
     // No device context: nothing to draw on, and no failure.
     EXPECT_EQ(FP_DisplayImage(665, nullptr, handle, 0, 0, 264, 324), 0);
+    FP_DestroyImageHandle(665, handle);
+}
+
+// Destinations whose ends lie past the 32-bit range, or that lie off the surface: the picture is
+// stretched over the whole destination and what falls on the surface is drawn, else nothing.
+TEST_F(ImageTest, DisplayOnAnyRectangleDrawsWhatFitsOrNothing) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const intptr_t handle = FP_CreateImageHandle(665, 8, 10);
+    frame() = Gradient();
+    ASSERT_EQ(FP_GetImage(665, handle), 0);
+    const struct {
+        const char* name;
+        int32_t x, y, width, height;
+        // The surface's part that is drawn (right and bottom excluded), all of it showing the
+        // driver's pixel (column, row); an empty part: nothing drawn.
+        int right, bottom;
+        int column, row;
+    } cases[] = {
+        {"largest extent", 0, 0, kMax, kMax, 16, 16, 0, 0},
+        {"largest extent, moved in", 5, 7, kMax, kMax, 16, 16, 0, 0},
+        {"one column, tallest", 0, 0, 1, kMax, 1, 16, 132, 0},
+        {"only its last columns on the surface", -(kMax - 10), 0, kMax, kMax, 10, 16, 263, 0},
+        {"only its last rows on the surface", 0, -(kMax - 3), kMax, kMax, 16, 3, 0, 323},
+        {"ends just before the surface", kMin, kMin, kMax, kMax, 0, 0, 0, 0},
+        {"starts past the surface", kMax, kMax, kMax, kMax, 0, 0, 0, 0},
+        {"negative extents", 0, 0, kMin, kMin, 0, 0, 0, 0},
+        {"zero extents", 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vantrel::DrawingSurface surface;
+        surface.Resize(16, 16);
+        EXPECT_EQ(FP_DisplayImage(665, &surface, handle, c.x, c.y, c.width, c.height), 0);
+        const uint32_t shown = 0xFF000000u | frame()[c.row * 264 + c.column] * 0x010101u;
+        const int left = std::max(c.x, 0), top = std::max(c.y, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool drawn = x >= left && x < c.right && y >= top && y < c.bottom;
+                ASSERT_EQ(surface.pixels[y * 16 + x], drawn ? shown : 0xFFFFFFFFu) << x << "," << y;
+            }
+    }
     FP_DestroyImageHandle(665, handle);
 }
 

@@ -1,6 +1,7 @@
 // The portrait and palm dialogs on a camera that plays a generated video through OpenCV.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -30,9 +31,31 @@ std::string Read(const std::string& path) {
     return bytes;
 }
 
+// What the open-file dialog's list of file types shows, read as the dialog comes up.
+class ShownFileTypes : public QObject {
+  public:
+    ShownFileTypes() { qApp->installEventFilter(this); }
+    ~ShownFileTypes() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> items;
+    std::string current;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* chooser = qobject_cast<QFileDialog*>(object);
+        if (!chooser) return false;
+        auto* types = chooser->findChild<QComboBox*>("fileTypeCombo");
+        if (!types) return false;
+        items.clear();
+        for (int i = 0; i < types->count(); ++i) items.push_back(types->itemText(i).toStdString());
+        current = types->currentText().toStdString();
+        return false;
+    }
+};
+
 // One dialog of either kind, driven through its record.
 struct Dialog {
-    photo::Widgets ui;
+    CameraUI ui;
     std::string target;
     std::string temp;
     std::atomic<int>* loop;
@@ -66,17 +89,17 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
 
     bool Palm() const { return GetParam(); }
 
-    Dialog Open(const std::string& folder, const std::string& camera) {
+    Dialog Open(const std::string& folder, const std::string& camera,
+                const std::string& language = "ZH") {
         Dialog d;
         if (Palm()) {
-            d.ui = photo::ToWidgets(
-                Show_Hand(&owner_, root_.string(), "", "ZH", "KT705U", camera, folder, "ATD-R"));
+            d.ui =
+                Show_Hand(&owner_, root_.string(), "", language, "KT705U", camera, folder, "ATD-R");
             d.target = PersonHandFile;
             d.temp = HandCaptureTempFile;
             d.loop = &hand_loop;
         } else {
-            d.ui = photo::ToWidgets(
-                Show_Camera(&owner_, root_.string(), "", "ZH", "KT705U", camera, folder));
+            d.ui = Show_Camera(&owner_, root_.string(), "", language, "KT705U", camera, folder);
             d.target = PersonCameraFile;
             d.temp = CameraCaptureTempFile;
             d.loop = &cam_loop;
@@ -86,8 +109,8 @@ class PhotoTest : public testing::TestWithParam<bool> {  // true: the palm dialo
         return d;
     }
 
-    Dialog Shown(const std::string& camera = "0") {
-        Dialog d = Open("P001", camera);
+    Dialog Shown(const std::string& camera = "0", const std::string& language = "ZH") {
+        Dialog d = Open("P001", camera, language);
         d.ui.Dialog->show();
         return d;
     }
@@ -119,7 +142,6 @@ TEST_P(PhotoTest, PreparedIdleWithTexts) {
     Dialog d = Shown();
     EXPECT_TRUE(Idle(d, false));
     EXPECT_TRUE(d.ui.cancelButton->isEnabled());
-    EXPECT_EQ(d.ui.Dialog->size(), QSize(400, 400));
     EXPECT_EQ(d.ui.Dialog->windowTitle().toStdString(),
               Lang(Palm() ? L_Dialog_CaptureHand : L_Dialog_CapturePhoto, "ZH"));
     EXPECT_EQ(d.ui.choosefileButton->text(), QString::fromUtf8("選擇檔案"));
@@ -129,10 +151,35 @@ TEST_P(PhotoTest, PreparedIdleWithTexts) {
     if (Palm()) {
         EXPECT_EQ(d.ui.mainLabel->text().toStdString(), LangFinger("ATD-R", "ZH"));
     }
-    // The buttons stay inside the fixed 400 x 400 window.
-    const QRect cancel(d.ui.cancelButton->mapTo(d.ui.Dialog, QPoint(0, 0)),
-                       d.ui.cancelButton->size());
-    EXPECT_TRUE(d.ui.Dialog->rect().contains(cancel));
+}
+
+// All 400 rows of the picture area are in view, clear of the label and the buttons, in either
+// language; the dialog is 400 wide and cannot be resized.
+TEST_P(PhotoTest, WholePictureAreaInView) {
+    for (const char* language : {"ZH", "CN"}) {
+        SCOPED_TRACE(language);
+        Dialog d = Shown("0", language);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.ui.Dialog));
+        const QRect window = d.ui.Dialog->rect();
+        auto in_window = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(d.ui.Dialog, QPoint(0, 0)), widget->size());
+        };
+        const QRect picture = in_window(d.ui.mainImage);
+        EXPECT_EQ(picture.width(), 300);
+        EXPECT_EQ(picture.height(), 400);
+        EXPECT_TRUE(window.contains(picture));
+        std::vector<const QWidget*> others{d.ui.choosefileButton, d.ui.connectButton,
+                                           d.ui.snacpButton, d.ui.saveButton, d.ui.cancelButton};
+        if (Palm()) others.push_back(d.ui.mainLabel);
+        for (const QWidget* other : others) {
+            SCOPED_TRACE(other->metaObject()->className());
+            EXPECT_TRUE(window.contains(in_window(other)));
+            EXPECT_FALSE(in_window(other).intersects(picture));
+        }
+        EXPECT_EQ(window.width(), 400);
+        EXPECT_EQ(d.ui.Dialog->minimumSize(), d.ui.Dialog->maximumSize());
+        d.ui.Dialog->done(2);
+    }
 }
 
 // The default picture is drawn with its transparency over the dialog's background: clear parts
@@ -219,11 +266,15 @@ TEST_P(PhotoTest, ChooseFile) {
     const std::string picture = (FreshFolder("pictures") / "palm.png").string();
     WriteTwoTonePicture(picture);
     Dialog d = Shown();
+    const ShownFileTypes types;
     watcher_.ChooseNext(picture);
     d.ui.choosefileButton->click();
     EXPECT_EQ(watcher_.file_dialog_title.toStdString(), Lang(L_Message_ChooseImageFile, "ZH"));
     EXPECT_EQ(watcher_.file_dialog_filters,
               QStringList{"Image Files(*.jpg;*.png;*.jpeg;*.bmp) (*.jpg *.png *.jpeg *.bmp)"});
+    // The one file type shows its name, which names its patterns once.
+    EXPECT_EQ(types.items, std::vector<std::string>{"Image Files(*.jpg;*.png;*.jpeg;*.bmp)"});
+    EXPECT_EQ(types.current, "Image Files(*.jpg;*.png;*.jpeg;*.bmp)");
     EXPECT_TRUE(Idle(d, true));
     const int edge = Palm() ? 400 : 110;
     const cv::Mat written = cv::imread(d.temp);

@@ -25,6 +25,10 @@ libusb_context g_context;
 std::vector<Device> g_bus;
 std::vector<uint8_t> g_reply;
 bool g_read_returns = true;
+bool g_returns_on_release = false;
+bool g_released = false;
+int g_errors = 0;
+long long g_waited_us = 0;
 int g_walks = 0;
 int g_opened = -1;
 int g_handles = 0;
@@ -47,12 +51,23 @@ void Reset(std::vector<Device> bus) {
     g_bus = std::move(bus);
     g_reply.assign(9, 0x5A);
     g_read_returns = true;
+    g_returns_on_release = false;
+    g_released = false;
+    g_pending = nullptr;
+    g_errors = 0;
+    g_waited_us = 0;
     g_walks = 0;
     g_opened = -1;
     g_cancels = 0;
 }
 void SetReadReply(std::vector<uint8_t> reply) { g_reply = std::move(reply); }
 void SetReadNeverReturns() { g_read_returns = false; }
+void SetReadReturnsOnRelease() {
+    g_read_returns = false;
+    g_returns_on_release = true;
+}
+int Errors() { return g_errors; }
+long long WaitedMicroseconds() { return g_waited_us; }
 int DeviceListWalks() { return g_walks; }
 int OpenedDevice() { return g_opened; }
 int OpenHandles() { return g_handles; }
@@ -123,13 +138,20 @@ int LIBUSB_CALL libusb_open(libusb_device* device, libusb_device_handle** handle
 }
 
 void LIBUSB_CALL libusb_close(libusb_device_handle* handle) {
+    if (g_pending != nullptr && g_pending->dev_handle == handle) {
+        ++g_errors;
+        g_pending = nullptr;
+    }
     --g_handles;
     delete handle;
 }
 
 int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle*, int) { return 0; }
 int LIBUSB_CALL libusb_claim_interface(libusb_device_handle*, int) { return 0; }
-int LIBUSB_CALL libusb_release_interface(libusb_device_handle*, int) { return 0; }
+int LIBUSB_CALL libusb_release_interface(libusb_device_handle* handle, int) {
+    if (g_pending != nullptr && g_pending->dev_handle == handle) g_released = true;
+    return 0;
+}
 
 int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle*, unsigned char, unsigned char*,
                                      int length, int* moved, unsigned int) {
@@ -151,6 +173,7 @@ void LIBUSB_CALL libusb_free_transfer(libusb_transfer* transfer) {
 
 int LIBUSB_CALL libusb_submit_transfer(libusb_transfer* transfer) {
     g_pending = transfer;
+    g_released = false;
     return 0;
 }
 
@@ -165,7 +188,12 @@ int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context*, timeval*
         Complete(g_pending, LIBUSB_TRANSFER_COMPLETED);
         return 0;
     }
+    if (g_pending != nullptr && g_returns_on_release && g_released) {
+        Complete(g_pending, LIBUSB_TRANSFER_CANCELLED);
+        return 0;
+    }
     // Nothing comes: the whole wait passes.
+    g_waited_us += static_cast<long long>(wait->tv_sec) * 1000000 + wait->tv_usec;
     std::this_thread::sleep_for(std::chrono::seconds(wait->tv_sec) +
                                 std::chrono::microseconds(wait->tv_usec));
     (void)completed;

@@ -64,23 +64,51 @@ TEST_F(LibusbRead, CompletedReadArrivesInTheCallersBuffer) {
     EXPECT_EQ(fake_usb::LiveTransfers(), 0);
 }
 
-TEST_F(LibusbRead, CancelledReadThatNeverComesBackIsWaitedForOnce) {
-    fake_usb::SetReadNeverReturns();
-    Bytes frame(307200, 7);
-    ASSERT_TRUE(scanner_->QueueRead(kFramePipe, frame.data(), 307200));
-    EXPECT_EQ(scanner_->WaitQueued(20), WaitResult::kTimedOut);
-    // The frame read's way out: abort the pipe, then end the request.
-    scanner_->AbortPipe(kFramePipe);
-    scanner_->EndRequest();
-    EXPECT_EQ(fake_usb::Cancels(), 1);
-
-    // Given back after the scanner was closed, it frees itself and writes nowhere.
-    CloseScanner(scanner_);
-    scanner_ = nullptr;
-    EXPECT_EQ(fake_usb::LiveTransfers(), 1);
-    fake_usb::BringBackPendingRead();
-    EXPECT_EQ(fake_usb::LiveTransfers(), 0);
-    EXPECT_EQ(frame, Bytes(307200, 7));
+// A read that timed out and that the host does not give back when cancelled: the pipes close
+// without a second wait, libusb has nothing to complain of, and the transfer with its buffer is
+// freed once the host gives it back, when the interface is released or later; the handle stays
+// open until then, and the next open lets go of it.
+TEST(LibusbPipes, AbandonedReadIsFreedWithoutASecondWait) {
+    const struct {
+        const char* name;
+        bool back_on_release;
+        bool aborted_first;  // the frame read's way out; the version reply's too
+    } cases[] = {
+        {"given back when the interface is released", true, true},
+        {"given back only later", false, true},
+        {"request ended without an abort, given back later", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_usb::Reset({{kVendor, kProduct, 1, {2}}});
+        c.back_on_release ? fake_usb::SetReadReturnsOnRelease() : fake_usb::SetReadNeverReturns();
+        const int transfers = fake_usb::LiveTransfers();
+        ScannerPipes* scanner = OpenFirstPresentScanner();
+        ASSERT_NE(scanner, nullptr);
+        Bytes frame(307200, 7);
+        ASSERT_TRUE(scanner->QueueRead(kFramePipe, frame.data(), 307200));
+        EXPECT_EQ(scanner->WaitQueued(20), WaitResult::kTimedOut);
+        if (c.aborted_first) scanner->AbortPipe(kFramePipe);
+        scanner->EndRequest();
+        CloseScanner(scanner);
+        EXPECT_EQ(fake_usb::Cancels(), 1);
+        // The read's own 20 ms and one grace period of 2 s, however the pipes were left.
+        EXPECT_LE(fake_usb::WaitedMicroseconds(), 20'000 + 2'000'000);
+        EXPECT_EQ(fake_usb::Errors(), 0);
+        if (!c.back_on_release) {
+            EXPECT_EQ(fake_usb::OpenHandles(), 1);
+            EXPECT_EQ(fake_usb::LiveTransfers(), transfers + 1);
+            fake_usb::BringBackPendingRead();
+            ScannerPipes* next = OpenFirstPresentScanner();
+            ASSERT_NE(next, nullptr);
+            CloseScanner(next);
+        }
+        EXPECT_EQ(fake_usb::LiveTransfers(), transfers);
+        EXPECT_EQ(fake_usb::OpenHandles(), 0);
+        EXPECT_EQ(fake_usb::Errors(), 0);
+        // Given back late, it wrote nowhere.
+        EXPECT_EQ(frame, Bytes(307200, 7));
+    }
 }
 
 }  // namespace

@@ -199,6 +199,45 @@ TEST_F(DriverOpen, ExportsBeforeDuringAndAfterAnOpen) {
     EXPECT_TRUE(NewCommands().empty());
 }
 
+// Null destinations, before the first open, while open and after the close: each entry gives its
+// failure result, writes nothing and sends the scanner nothing.
+TEST_F(DriverOpen, NullDestinationsAreRefusedInEveryState) {
+    int32_t width = -1;
+    const struct {
+        const char* name;
+        int32_t (*call)(int32_t* width);
+        int32_t expected;
+    } calls[] = {
+        {"image dimension, both null",
+         [](int32_t*) { return DRV_GetImageDimension(nullptr, nullptr); }, -1},
+        {"image dimension, width null",
+         [](int32_t* h) { return DRV_GetImageDimension(nullptr, h); }, -1},
+        {"image dimension, height null",
+         [](int32_t* w) { return DRV_GetImageDimension(w, nullptr); }, -1},
+        {"window copy", [](int32_t*) { return _01_drv_6(nullptr, 0, 0, 64, 64); }, 0},
+        {"empty window copy", [](int32_t*) { return _01_drv_6(nullptr, 0, 0, 0, 0); }, 0},
+        {"half copy", [](int32_t*) { return _01_drv_7(nullptr); }, 0},
+        {"firmware version", [](int32_t*) { return DRV_GetFWVer(nullptr); }, 0},
+    };
+    const auto all_refused = [&](const char* state) {
+        for (const auto& c : calls) {
+            SCOPED_TRACE(std::string(c.name) + ", " + state);
+            EXPECT_EQ(c.call(&width), c.expected);
+        }
+        EXPECT_TRUE(NewCommands().empty()) << state;
+    };
+    all_refused("before the first open");
+    Open();
+    const Bytes frame = FrameBuffer();
+    all_refused("open");
+    EXPECT_EQ(FrameBuffer(), frame);
+    _01_drv_13();
+    ForgetCommands();
+    all_refused("closed");
+    // The one destination given still receives its value (the width, last).
+    EXPECT_EQ(width, 264);
+}
+
 TEST_F(DriverOpen, WindowAndHalfCopiesOutOfTheFrameBuffer) {
     Open();
     for (int i = 0; i < kImageWidth * kImageHeight; ++i) {

@@ -13,6 +13,7 @@
 #include "master/focus_chain.h"
 #include "master/station_fixture.h"
 #include "mouse.h"
+#include "user.h"
 
 namespace {
 
@@ -249,6 +250,48 @@ TEST_F(MasterWindow, TextFromTheProgramIsKeptWhole) {
     SetInputText(name, "AB");
     QTest::keyClicks(name, QString(20, QChar('c')));
     EXPECT_EQ(name->text().size(), 10);
+}
+
+// A text the program fills in shows from its first character, as an edit control does when it is
+// filled, in the main window after a load and in the operator dialog: its end would hide the
+// family name or the city.
+TEST_F(MasterWindow, LoadedTextsShowTheirStart) {
+    const std::string long_text =
+        "歐陽ABCDEFGHIJ测试简体字很长很长很长很长很长很长很长很长很长很长";
+    Person person;
+    person.Path = "20220802X";
+    person.Name = person.Parents = person.Birthday = person.Area = person.Phone = long_text;
+    person.Address = person.Note = person.Sdate = long_text + long_text;
+    ASSERT_TRUE(Save_User_Value(long_text, long_text, long_text + long_text, long_text, "台北"));
+
+    master_ui.ProfileBox->setEnabled(true);
+    master_ui.Dialog->show();
+    updatePersonUI(person);
+    const UserUI user = Show_User(master_ui.Dialog, cfg_value);
+    user.Dialog->show();
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* window;
+        std::vector<QLineEdit*> inputs;
+    };
+    const MasterUI& m = master_ui;
+    const Case cases[] = {
+        {"main window",
+         {m.InputName, m.InputParents, m.InputBirthday, m.InputPhone, m.InputArea, m.InputAddress,
+          m.InputNote, m.InputSDate}},
+        {"operator dialog", {user.InputName, user.InputPhone, user.InputEmail, user.InputMember}},
+    };
+    for (const Case& c : cases) {
+        for (QLineEdit* input : c.inputs) {
+            SCOPED_TRACE(std::string(c.window) + ": " + input->text().toStdString());
+            ASSERT_GT(input->fontMetrics().horizontalAdvance(input->text()), input->width());
+            EXPECT_EQ(input->cursorPosition(), 0);
+            // Drawn from its start: the cursor stands at the left edge, not scrolled past it.
+            const QRect cursor = input->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            EXPECT_LT(cursor.left(), input->width() / 4);
+        }
+    }
+    delete user.Dialog;
 }
 
 TEST_F(MasterWindow, TextsFollowTheLanguage) {

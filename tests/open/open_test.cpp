@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -25,8 +27,11 @@
 #include "img.h"
 #include "lang.h"
 #include "launch.h"
+#include "log.h"
 #include "master/focus_chain.h"
 #include "person.h"
+#include "support/next_modal.h"
+#include "support/stand_in_opener.h"
 
 namespace {
 
@@ -104,6 +109,9 @@ class Browser : public ::testing::Test {
         MakeFolder(Join(root_, "Person.dat"));  // a folder by that name is no person file
         MakeFolder(Join(root_, "Zed/Person.dat"));
         MakeFolder(Join(root_, ".hidden"));
+        // A first Save builds its folder under such a name; one of another form is anyone's.
+        MakeFolder(Join(root_, ".unfinished-AbCd1234"));
+        MakeFolder(Join(root_, ".unfinished-AbCd123"));
         MakeFolder(Join(root_, "_under"));
         ASSERT_TRUE(vantrel::ReplaceFile(Join(root_, "Aroot.txt"), "x"));
         config_value.Path = root_;
@@ -124,6 +132,18 @@ class Browser : public ::testing::Test {
         ui_.FolderView->setCurrentIndex(ui_.FolderModel->index(int(at - names.begin()), 0));
     }
     std::string FullPath() const { return ui_.FullPath->text().toStdString(); }
+    // A new project folder holding `person` as Person.json, chosen in a new browser (shown on the
+    // screen when `shown`, so its layout has its real sizes).
+    void Preview(const std::string& name, const Person& person, bool shown = false) {
+        MakeFolder(Join(root_, name));
+        ASSERT_TRUE(SaveJsonFromPerson(person, Join(Join(root_, name), "Person.json")));
+        Build();
+        if (shown) {
+            ui_.Dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(ui_.Dialog));
+        }
+        ChooseFolder(name);
+    }
 
     QTemporaryDir dir_;
     std::string root_;
@@ -136,8 +156,8 @@ class Browser : public ::testing::Test {
 TEST_F(Browser, StartsWithFoldersInByteOrderAndNothingChosen) {
     Build();
     EXPECT_EQ(Names(ui_.FolderModel),
-              (std::vector<std::string>{".hidden", "Beta", "Gamma", "Person.dat", "Zed", "_under",
-                                        "alpha"}));
+              (std::vector<std::string>{".hidden", ".unfinished-AbCd123", "Beta", "Gamma",
+                                        "Person.dat", "Zed", "_under", "alpha"}));
     EXPECT_FALSE(ui_.FolderView->currentIndex().isValid());
     EXPECT_EQ(ui_.FileModel->rowCount(), 0);
     EXPECT_FALSE(ui_.OpenDirButton->isEnabled());
@@ -154,8 +174,8 @@ TEST_F(Browser, StartsWithFoldersInByteOrderAndNothingChosen) {
     EXPECT_EQ(ui_.Dialog->width(), 740);
     EXPECT_EQ(ui_.Dialog->minimumSize(), ui_.Dialog->maximumSize());
     EXPECT_EQ(ui_.OpenButton->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(ui_.FolderModel->Image(1), Join(root_, "Beta"));
-    EXPECT_FALSE(ui_.FolderModel->data(ui_.FolderModel->index(1, 0), Qt::DecorationRole).isNull());
+    EXPECT_EQ(ui_.FolderModel->Image(2), Join(root_, "Beta"));
+    EXPECT_FALSE(ui_.FolderModel->data(ui_.FolderModel->index(2, 0), Qt::DecorationRole).isNull());
 
     // Being shown and taking the keyboard focus chooses no folder on its own.
     ui_.Dialog->show();
@@ -200,15 +220,11 @@ TEST_F(Browser, ChoosingAFolderListsPersonFilesAndPreviewsTheFirst) {
 
 // What the operator typed is shown as typed, also where it looks like markup.
 TEST_F(Browser, PreviewShowsMarkupAsTyped) {
-    const std::string folder = Join(root_, "Markup");
-    MakeFolder(folder);
     Person p;
     p.Name = "<b>x</b>&amp;";
     p.Note = "<i>note</i> &lt;";
     p.Address = "<a href=\"x\">street</a>";
-    ASSERT_TRUE(SaveJsonFromPerson(p, Join(folder, "Person.json")));
-    Build();
-    ChooseFolder("Markup");
+    Preview("Markup", p);
     ASSERT_FALSE(ui_.PreviewBox->isHidden());
     const std::pair<QLabel*, std::string> shown[] = {
         {ui_.NameInput, p.Name}, {ui_.NoteInput, p.Note}, {ui_.AddressInput, p.Address}};
@@ -219,6 +235,78 @@ TEST_F(Browser, PreviewShowsMarkupAsTyped) {
     for (QLabel* value : {ui_.SexInput, ui_.ParentsInput, ui_.BirthdayInput, ui_.PhoneInput,
                           ui_.AreaInput, ui_.SdateInput}) {
         EXPECT_EQ(value->textFormat(), Qt::PlainText);
+    }
+}
+
+// The text a tool tip shows: markup is drawn as markup, as the toolkit's tool tips do.
+std::string ShownToolTip(const QString& tip) {
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip)) {
+        document.setHtml(tip);
+    } else {
+        document.setPlainText(tip);
+    }
+    return document.toPlainText().toStdString();
+}
+
+// What a widget draws itself, without the background behind it.
+QImage Drawn(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// A value wider than its label is cut with "…" inside the label, which lies inside the preview;
+// the tool tip shows the whole value as it stands. A value that fits is shown whole.
+TEST_F(Browser, PreviewElidesLongValuesAndShowsThemWhole) {
+    Person p;
+    p.Name = "歐陽ABCDEFGHIJ测试简体字很长很长很长很长";
+    p.Sex = "男";
+    p.Phone = "02-1234";
+    p.Address = "台北市中正區重慶南路一段一百二十二號三樓之五，中山二路五十巷九弄七號十一樓";
+    p.Note = "<font color=red>這是一段很長很長很長的備註文字，應該被截斷並加上省略號</font>";
+    Preview("Long", p, true);
+    ASSERT_FALSE(ui_.PreviewBox->isHidden());
+    QCoreApplication::processEvents();
+    struct Case {
+        QLabel* label;
+        std::string value;
+        bool cut;
+    };
+    const Case cases[] = {
+        {ui_.NameInput, p.Name, true},    {ui_.AddressInput, p.Address, true},
+        {ui_.NoteInput, p.Note, true},    {ui_.SexInput, p.Sex, false},
+        {ui_.PhoneInput, p.Phone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QLabel* label = c.label;
+        // Inside the preview, not running on under its edge.
+        EXPECT_LE(label->mapTo(ui_.PreviewBox, QPoint(label->width(), 0)).x(),
+                  ui_.PreviewBox->contentsRect().right() + 1);
+        const auto* value = dynamic_cast<const PreviewValue*>(label);
+        ASSERT_NE(value, nullptr);
+        const QString shown = value->shownText();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+            EXPECT_GT(shown.size(), 1);
+            EXPECT_TRUE(QString::fromStdString(c.value).startsWith(shown.chopped(1)))
+                << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown.toStdString(), c.value);
+        }
+        // What it draws is that text, as a label holding just it would draw it.
+        QLabel plain(shown);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(label->font());
+        plain.setPalette(label->palette());
+        plain.setAlignment(label->alignment());
+        plain.resize(label->size());
+        EXPECT_EQ(Drawn(label), Drawn(&plain));
+        EXPECT_EQ(label->text().toStdString(), c.value);
+        EXPECT_EQ(ShownToolTip(label->toolTip()), c.value);
     }
 }
 
@@ -336,19 +424,99 @@ TEST_F(Browser, OpenDirStartsTheFileManagerWithTheFolderAsOneArgument) {
     EXPECT_EQ(started[0].first, vantrel::FileManagerProgram());
     EXPECT_EQ(started[0].second, (std::vector<std::string>{Join(root_, "two words; rm -rf x")}));
 
+    // A folder the file manager cannot be started on: logged, and named in a box.
     fail = true;
+    SeenBox seen;
+    AnswerNextBox(seen);
     testing::internal::CaptureStderr();
     ui_.OpenDirButton->click();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(" run cmd fail, no such program\n"), std::string::npos) << log;
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.title, Text(L_Control_Fail));
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.text.toStdString(), vantrel::Format(std::string(L_Message_OpenDirFail.ZH),
+                                                       Join(root_, "two words; rm -rf x")));
 }
 
-TEST(StartProgram, ReportsAProgramThatCannotStart) {
+#ifndef _WIN32
+// The system's opener itself: missing, or started and finding no program for the folder, which it
+// says only by its exit status after the click has returned. Either way a box owned by the
+// browser names the folder.
+TEST_F(Browser, OpenDirNamesTheFolderNoProgramOpened) {
+    StandInOpener opener;
+    Build();
+    ChooseFolder("Beta");
+    struct Case {
+        const char* what;
+        bool installed;
+    };
+    for (const Case c : {Case{"no opener", false}, Case{"no program for the folder", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.installed) {
+            opener.Install(3);
+        } else {
+            opener.Remove();
+        }
+        std::string text;
+        QWidget* owner = nullptr;
+        NextModal<QMessageBox> box([&](QMessageBox* shown) {
+            text = shown->text().toStdString();
+            owner = shown->parentWidget();
+            shown->accept();
+        });
+        testing::internal::CaptureStderr();
+        ui_.OpenDirButton->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.ran(); }, 10000));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(" run cmd fail, "), std::string::npos) << log;
+        EXPECT_EQ(text,
+                  vantrel::Format(std::string(L_Message_OpenDirFail.ZH), Join(root_, "Beta")));
+        EXPECT_EQ(owner, ui_.Dialog);
+        if (c.installed) {
+            std::string args;
+            ASSERT_TRUE(vantrel::ReadWholeFile(opener.Record(), args));
+            EXPECT_EQ(args, "1\n" + Join(root_, "Beta") + "\n");
+        }
+    }
+}
+#endif
+
+// A program that cannot start fails at once; one that starts and then fails is told later, from
+// the event loop, with the reason.
+TEST(StartProgram, ReportsAProgramThatCannotStartOrFailsLater) {
     std::string error;
-    EXPECT_FALSE(vantrel::StartProgram("/nonexistent/program", {"a"}, error));
+    bool told = false;
+    const auto tell = [&told](const std::string&) { told = true; };
+    EXPECT_FALSE(vantrel::StartProgram("/nonexistent/program", {"a"}, error, tell));
     EXPECT_FALSE(error.empty());
     error.clear();
     EXPECT_TRUE(vantrel::StartProgram("true", {"; false"}, error)) << error;
+
+    struct Case {
+        const char* script;
+        std::string reason;  // "" for any text
+    };
+    const Case cases[] = {{"exit 4", "exit status 4"}, {"kill -9 $$", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string reason;
+        bool reported = false;
+        ASSERT_TRUE(vantrel::StartProgram("/bin/sh", {"-c", c.script}, error,
+                                          [&](const std::string& why) {
+                                              reason = why;
+                                              reported = true;
+                                          }))
+            << error;
+        // Not from inside the click: the program has not ended yet.
+        EXPECT_FALSE(reported);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reported; }, 10000));
+        EXPECT_FALSE(reason.empty());
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reason, c.reason);
+        }
+    }
+    EXPECT_FALSE(told);
 }
 
 TEST_F(Browser, CancelCloseBoxAndKeysLeaveThePathAlone) {

@@ -1,15 +1,21 @@
 // The main window's Config button: Save re-reads config.ini and switches the window's language at
 // once; Cancel and the close box leave the window and the file as they were.
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include "build_info.h"
 #include "config.h"
@@ -120,6 +126,75 @@ TEST_F(ConfigButton, ToolkitTextsWithoutATranslationStayEnglish) {
         ASSERT_EQ(ShownToolkitTexts(), kTraditional);
         LoadToolkitTexts(c.language, c.folder);
         EXPECT_EQ(ShownToolkitTexts(), kEnglish);
+    }
+}
+
+// What a picker shows in its detail view for a folder and a picture: the type and the
+// modification date, as the operator reads them; and the type of the file system's root, which the
+// picker's computer view lists.
+struct PickerRow {
+    std::string folder_type, folder_date, picture_type, root_type;
+    bool date_fits = true;  // the date column is as wide as its cells need
+    friend bool operator==(const PickerRow&, const PickerRow&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const PickerRow& r) {
+        return out << r.folder_type << " / " << r.folder_date << " / " << r.picture_type << " / "
+                   << r.root_type << (r.date_fits ? "" : " / date clipped");
+    }
+};
+PickerRow ShownPickerRow() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("sub");
+    const QString picture = dir.filePath("a.jpg");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(vantrel::ReplaceFile(picture.toStdString(), "\xff\xd8\xff"));
+    // Two-digit month, day and hour: the widest date a locale writes.
+    const QDateTime evening(QDate(2022, 12, 31), QTime(23, 49, 54));
+    const utimbuf stamp{evening.toSecsSinceEpoch(), evening.toSecsSinceEpoch()};
+    for (const QString& path : {folder, picture}) {
+        EXPECT_EQ(::utime(path.toLocal8Bit().constData(), &stamp), 0) << path.toStdString();
+    }
+    QFileDialog picker(nullptr, QString(), dir.path());
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    picker.setViewMode(QFileDialog::Detail);
+    picker.show();
+    auto* view = picker.findChild<QTreeView*>("treeView");
+    auto* files = picker.findChild<QFileSystemModel*>();
+    if (view == nullptr || files == nullptr) return {"<no view>", "", "", ""};
+    const auto row = [view](const QString& name) {
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            if (model->index(r, 0, view->rootIndex()).data().toString() == name) return r;
+        }
+        return -1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row("sub") >= 0 && row("a.jpg") >= 0; }, 10000));
+    const auto text = [view](int r, int column) {
+        return view->model()->index(r, column, view->rootIndex()).data().toString().toStdString();
+    };
+    return {text(row("sub"), 2), text(row("sub"), 3), text(row("a.jpg"), 2),
+            files->index(QDir::rootPath(), 2).data().toString().toStdString(),
+            view->header()->sectionSize(3) >=
+                static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(3)};
+}
+
+// Where Qt shows the picker's texts the station gives them the language too: the type of a folder
+// and of a drive (which Qt's catalogue lacks) and the date in the language's own form, also after a
+// switch, in a column that shows it whole.
+TEST_F(ConfigButton, PickersShowTypesAndDatesInTheLanguage) {
+    struct Case {
+        const char* language;
+        PickerRow shown;
+    };
+    const Case cases[] = {
+        {"ZH", {"資料夾", "2022/12/31 下午11:49", "JPEG 影像", "硬碟"}},
+        {"CN", {"文件夹", "2022/12/31 23:49", "JPEG 图像", "驱动器"}},
+        {"ZH", {"資料夾", "2022/12/31 下午11:49", "JPEG 影像", "硬碟"}},
+        {"EN", {"Folder", "31 Dec 2022 23:49:54", "JPEG image", "Drive"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LoadToolkitTexts(c.language);
+        EXPECT_EQ(ShownPickerRow(), c.shown);
     }
 }
 
