@@ -301,11 +301,13 @@ void Preview(CameraUI ui, const Kind& kind, std::shared_ptr<QDialog> keeper,
             read = false;
         }
         if (!read) {
-            PostButtons(ui, Buttons::kIdle);
+            // The flags fall before the buttons come back: a connect clicked as soon as they
+            // show raises the loop flag for its own preview, and that raise must stand.
             if (own()) {
                 *kind.loop = 0;
                 *kind.snap = 0;
             }
+            PostButtons(ui, Buttons::kIdle);
             break;
         }
         if (frame.empty()) continue;

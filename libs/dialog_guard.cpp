@@ -4,6 +4,8 @@
 #include "device.h"
 #include "message_box.h"
 
+std::atomic<void (*)()> after_post_for_test{nullptr};
+
 QString LangText(const TextTable& table) {
     return QString::fromStdString(Lang(table, config_value.Language));
 }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, const std::string& title,
 // Title and text from the tables, in the shared configuration's language.
 void ShowBox(QWidget* owner, QMessageBox::Icon icon, const TextTable& title, const TextTable& text);
 
+// Tests only: when set, runs on the posting thread right after each hand-over below, so that a
+// test can hold a task between the change it handed over and its next step.
+extern std::atomic<void (*)()> after_post_for_test;
+
 // Runs `change` on the UI thread, later, and only while `dialog` is still shown: a task that
 // outlives its dialog changes nothing any more.
 template <class Change>
@@ -56,6 +61,7 @@ void PostToDialog(QDialog* dialog, Change change) {
             if (guard && guard->isVisible()) change();
         },
         Qt::QueuedConnection);
+    if (void (*hook)() = after_post_for_test.load()) hook();
 }
 
 // Shared ownership of a dialog for the tasks that draw into its widgets: the last owner to let

@@ -94,32 +94,6 @@ void PaintMainView(CustomWidget* widget) {
         picture.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 0, 0);
 }
 
-void UpdateFile(const FingerPrintUI& ui, const std::string& path, const std::string& view) {
-    const std::string placeholder = FilePathFromBox("icons", kPlaceholder);
-    QImage picture =
-        LoadImageFile(QFile::exists(QString::fromStdString(path)) ? path : placeholder);
-    if (picture.isNull()) picture = ImageFromBox("icons", kPlaceholder);
-    if (view == "F") {
-        ui.frontImage->setImage(picture);
-    } else if (view == "L") {
-        ui.leftImage->setImage(picture);
-    } else if (view == "R") {
-        ui.rightImage->setImage(picture);
-    } else if (view == "M") {
-        ui.mainImage->setProperty(kPictureProperty, picture);
-        ui.mainImage->update();
-    }
-}
-
-void UpdateCheck(const FingerPrintUI& ui, const std::string& angle) {
-    if (angle != "F" && angle != "L" && angle != "R") return;
-    const QImage check = ImageFromBox("icons", "check.png");
-    const QImage noncheck = ImageFromBox("icons", "noncheck.png");
-    ui.frontcheckImage->setImage(angle == "F" ? check : noncheck);
-    ui.leftcheckImage->setImage(angle == "L" ? check : noncheck);
-    ui.rightcheckImage->setImage(angle == "R" ? check : noncheck);
-}
-
 const std::string& TargetOf(const Task& task, char angle) {
     if (angle == 'L') return task.left;
     if (angle == 'R') return task.right;
@@ -166,10 +140,14 @@ void connect_device(Task task) {
 // Saves the image that GetImage last fetched into the selected angle's file.
 void Take(const Task& task, int64_t connection, intptr_t image) {
     QFile::remove(QString::fromStdString(FingerPrintCaptureTempFile));
-    scanner::SaveImage(connection, image, kBmp, FingerPrintCaptureTempFile.c_str());
-    cv::Mat original = JPGFile2Mat(FingerPrintCaptureTempFile);
+    // A save the library reports as failed may still have left part of a BMP, which must not
+    // become the finger's picture; a full disk is no quiet matter either.
+    const bool saved =
+        scanner::SaveImage(connection, image, kBmp, FingerPrintCaptureTempFile.c_str()) == 0;
+    cv::Mat original = saved ? JPGFile2Mat(FingerPrintCaptureTempFile) : cv::Mat();
     if (original.empty()) {
         vantrel::LogLineStdout("original.Empty()");
+        PostFailBox(task, L_Message_FileIOFail);
         return;
     }
     const char angle = SelectFingerPrintAngle;
@@ -180,15 +158,22 @@ void Take(const Task& task, int64_t connection, intptr_t image) {
         PostFailBox(task, L_Message_FileIOFail);
         return;
     }
-    const FingerPrintUI ui = task.ui;
-    PostToDialog(ui.Dialog, [ui, target, view]() {
-        UpdateFile(ui, target, view);
-        UpdateFile(ui, target, "M");
+    QDialog* dialog = task.ui.Dialog;
+    PostToDialog(dialog, [dialog, target, view]() {
+        // The views are reached through the dialog now shown, which is the task's own while it
+        // is visible.
+        if (fingerprint_ui.Dialog != dialog) return;
+        Update_FP_File(target, view);
+        Update_FP_File(target, "M");
     });
     QFile::remove(QString::fromStdString(FingerPrintCaptureTempFile));
 }
 
-// The click has raised cap_loop and cap_flag and shown the capturing set (see
+// What a capture step answers when the scanner is gone: the frame the library still holds is
+// the last one before, and will never change.
+bool ScannerGone(int32_t result) { return result == -1 || result == -10; }
+
+// The click has raised cap_loop and cap_flag, cleared snp_flag and shown the capturing set (see
 // Show_FingerPrint). The task never raises cap_flag itself: making the handles grabs a frame,
 // which can take half a second, and a stop made meanwhile must stand.
 void capture_device(Task task) {
@@ -201,9 +186,13 @@ void capture_device(Task task) {
         const intptr_t image = scanner::CreateImageHandle(connection, kBitsPerPixel, kFullFrame);
         if (image == 0) PostStatus(task, L_Message_CaptureFail2);
         looping = true;
+        bool gone = false;
         do {
             PostStatus(task, L_Message_Capturing);
-            scanner::Capture(connection, capture);
+            if (ScannerGone(scanner::Capture(connection, capture))) {
+                gone = true;
+                break;
+            }
             scanner::GetImage(connection, image);
             vantrel::HDC dc = task.ui.mainImage->GetDC();
             if (dc == nullptr) {
@@ -212,30 +201,47 @@ void capture_device(Task task) {
             }
             scanner::DisplayImage(connection, dc, image, 0, 0, kFrameWidth, kFrameHeight);
         } while (snp_flag != 1 && cap_flag != 0);
-        PostStatus(task, L_Message_Connected);
-        if (snp_flag == 1) {
-            snp_flag = 0;
-            Take(task, connection, image);
+        if (gone) {
+            // A Take pressed meanwhile would save the frozen frame as this finger's.
             cap_flag = 0;
+            snp_flag = 0;
+        } else {
+            PostStatus(task, L_Message_Connected);
+            if (snp_flag == 1) {
+                snp_flag = 0;
+                Take(task, connection, image);
+                cap_flag = 0;
+            }
         }
         scanner::DestroyCaptureHandle(connection, capture);
         scanner::DestroyImageHandle(connection, image);
+        // The flag falls before the buttons come back: a Capture clicked as soon as they show
+        // raises it for its own loop, and that raise must stand.
         SetCapLoop(0);
-        PostButtons(task, Buttons::kConnected);
+        if (gone) {
+            // Connect again once the scanner is back; until then nothing can be captured.
+            PostStatus(task, L_Message_CaptureFail1);
+            PostButtons(task, Buttons::kNotConnected);
+            PostFailBox(task, L_Message_Disconnect);
+        } else {
+            PostButtons(task, Buttons::kConnected);
+        }
     } catch (const std::exception& failure) {
+        SetCapLoop(0);
         vantrel::LogLine(std::string("capture_device error: ") + failure.what());
         PostStatus(task, L_Message_CaptureFail1);
         // A failure inside the loop keeps the capturing set; one before it gives back the set
         // the dialog had before the click.
         if (!looping) PostButtons(task, Buttons::kConnected);
-        SetCapLoop(0);
     }
 }
 
+// The capture task's last set turns Stop off; this waiter's answer may come before or after
+// it, and so only keeps Stop on for a loop that runs again by then.
 void wait_stop_device(Task task) {
     WaitForLoopEnd();
     QPushButton* stop = task.ui.stopButton;
-    PostToDialog(task.ui.Dialog, [stop]() { stop->setEnabled(true); });
+    PostToDialog(task.ui.Dialog, [stop]() { stop->setEnabled(cap_loop == 1); });
 }
 
 void wait_close_device(Task task) {
@@ -264,13 +270,14 @@ class AngleClicks : public QObject {
     std::function<void(char)> select_;
 };
 
+// A handler of the dialog shown, which is fingerprint_ui's.
 void SelectAngle(const Task& task, char angle) {
     SelectFingerPrintAngle = angle;
     const std::string code(1, angle);
-    UpdateCheck(task.ui, code);
+    Update_FP_Check(code);
     if (cap_loop != 0) return;
-    UpdateFile(task.ui, TargetOf(task, angle), code);
-    UpdateFile(task.ui, TargetOf(task, angle), "M");
+    Update_FP_File(TargetOf(task, angle), code);
+    Update_FP_File(TargetOf(task, angle), "M");
 }
 
 QWidget* Column(QWidget* parent, QBoxLayout* layout) {
@@ -370,10 +377,32 @@ void LangFingerPrintUI() {
 }
 
 void Update_FP_File(const std::string& path, const std::string& view) {
-    UpdateFile(fingerprint_ui, path, view);
+    const FingerPrintUI& ui = fingerprint_ui;
+    const std::string placeholder = FilePathFromBox("icons", kPlaceholder);
+    QImage picture =
+        LoadImageFile(QFile::exists(QString::fromStdString(path)) ? path : placeholder);
+    if (picture.isNull()) picture = ImageFromBox("icons", kPlaceholder);
+    if (view == "F") {
+        ui.frontImage->setImage(picture);
+    } else if (view == "L") {
+        ui.leftImage->setImage(picture);
+    } else if (view == "R") {
+        ui.rightImage->setImage(picture);
+    } else if (view == "M") {
+        ui.mainImage->setProperty(kPictureProperty, picture);
+        ui.mainImage->update();
+    }
 }
 
-void Update_FP_Check(const std::string& angle) { UpdateCheck(fingerprint_ui, angle); }
+void Update_FP_Check(const std::string& angle) {
+    const FingerPrintUI& ui = fingerprint_ui;
+    if (angle != "F" && angle != "L" && angle != "R") return;
+    const QImage check = ImageFromBox("icons", "check.png");
+    const QImage noncheck = ImageFromBox("icons", "noncheck.png");
+    ui.frontcheckImage->setImage(angle == "F" ? check : noncheck);
+    ui.leftcheckImage->setImage(angle == "L" ? check : noncheck);
+    ui.rightcheckImage->setImage(angle == "R" ? check : noncheck);
+}
 
 FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const std::string& Path2,
                                const std::string& Language, const std::string& Device,
@@ -415,10 +444,17 @@ FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const st
     QObject::connect(ui.captureButton, &QPushButton::clicked, ui.Dialog, [ui, start]() {
         SetCapLoop(1);
         cap_flag = 1;
+        snp_flag = 0;  // no Take left from before counts for this loop
         SetButtons(ui, Buttons::kCapturing);
         start(capture_device);
     });
-    QObject::connect(ui.takeButton, &QPushButton::clicked, ui.Dialog, []() { snp_flag = 1; });
+    // Take turns itself off at once: the save takes a moment, and a second press of a double
+    // click must not stand as a Take for the next loop. A loop that is ending or gone takes no
+    // picture.
+    QObject::connect(ui.takeButton, &QPushButton::clicked, ui.Dialog, [ui]() {
+        ui.takeButton->setEnabled(false);
+        if (cap_loop == 1 && cap_flag == 1) snp_flag = 1;
+    });
     QObject::connect(ui.stopButton, &QPushButton::clicked, ui.Dialog, [ui, start]() {
         ui.stopButton->setEnabled(false);
         cap_flag = 0;
@@ -443,13 +479,14 @@ FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const st
     });
     ui.mainImage->SetPaintHandler(PaintMainView);
 
-    UpdateFile(ui, PersonFingerPrintFileFront, "F");
-    UpdateFile(ui, PersonFingerPrintFileLeft, "L");
-    UpdateFile(ui, PersonFingerPrintFileRight, "R");
-    UpdateFile(ui, PersonFingerPrintFileFront, "M");
+    Update_FP_File(PersonFingerPrintFileFront, "F");
+    Update_FP_File(PersonFingerPrintFileLeft, "L");
+    Update_FP_File(PersonFingerPrintFileRight, "R");
+    Update_FP_File(PersonFingerPrintFileFront, "M");
     ui.statusLabel->setText(QString());
-    UpdateCheck(ui, "F");
+    Update_FP_Check("F");
     SelectFingerPrintAngle = 'F';
+    snp_flag = 0;
     SetButtons(ui, Buttons::kNotConnected);
     LangFingerPrintUI();
     return fingerprint_ui;

@@ -29,7 +29,7 @@ struct FingerPrintUI {
     QWidget* leftBox = nullptr;
     QWidget* rightBox = nullptr;
     // The live view: the capture library draws into its device context, and between frames it
-    // paints the picture that Update_FP_File gave it, stretched to the view.
+    // paints the picture last given to view "M" by Update_FP_File, stretched to the view.
     CustomWidget* mainImage = nullptr;
     QLabel* mainLabel = nullptr;
     QLabel* statusLabel = nullptr;
@@ -57,7 +57,8 @@ FingerPrintUI Show_FingerPrint(QWidget* owner, const std::string& Path, const st
                                const std::string& code);
 FingerPrintUI SetupFingerPrintUI(QWidget* owner);
 void LangFingerPrintUI();
-// Shows the file (or the placeholder) in view "F", "L", "R" or "M".
+// In the dialog of fingerprint_ui: shows the file (or the placeholder) in view "F", "L", "R" or
+// "M".
 void Update_FP_File(const std::string& path, const std::string& view);
 // Moves the check mark to angle "F", "L" or "R".
 void Update_FP_Check(const std::string& angle);

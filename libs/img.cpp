@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -147,14 +148,19 @@ double RoundedRatio(int shorter, int longer) {
     return std::strtod(text, nullptr);
 }
 
+// True only when the target holds every byte of the source. The target is created (empty)
+// even when the source cannot be opened.
 bool CopyFileBytes(const std::string& from, const std::string& to) {
     QFile source(QString::fromStdString(from));
     QFile target(QString::fromStdString(to));
     const bool opened = source.open(QIODevice::ReadOnly);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     if (!opened) return false;
-    const QByteArray bytes = source.readAll();
-    return target.write(bytes) == bytes.size();
+    target.write(source.readAll());
+    target.close();
+    // What reached the disk counts: a full disk or a file-size limit cuts the copy, and for a
+    // small file the toolkit's buffer keeps that from the write.
+    return QFileInfo(target.fileName()).size() == source.size();
 }
 
 }  // namespace
@@ -185,7 +191,9 @@ void AddWaterMark(cv::Mat& frame) {
 
 cv::Mat JPGFile2Mat(const std::string& path) {
     QFile::remove(QString::fromStdString(JPGFile2MatTempFile));
-    CopyFileBytes(path, JPGFile2MatTempFile);
+    // A cut copy must not be decoded: OpenCV turns the missing rows of a JPEG into grey without
+    // complaint, and the result would be stored as a person's picture.
+    if (!CopyFileBytes(path, JPGFile2MatTempFile)) return {};
     try {
         return cv::imread(JPGFile2MatTempFile, cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {

@@ -1,12 +1,11 @@
 // Image handles: the sealed header, fetching with its row order, drawing, the raw file and the
 // grey BMP, checked byte by byte and through ImageMagick.
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <limits>
 
 #ifndef _WIN32
-#include <sys/resource.h>
+#include "support/file_size_limit.h"
 #endif
 
 #include "api_test_support.h"
@@ -286,24 +285,21 @@ TEST_F(ImageTest, SaveCutShortLeavesNoFile) {
         {"grey.raw", grey, 12, -1, 85536},
         {"one-bit.bmp", one_bit, 13, -4, 62 + 36 * 324},
     };
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     for (const auto& save : saves) {
         // Nothing fits, the headers fit, all but the last byte fits.
         for (const rlim_t limit : {rlim_t{0}, rlim_t{1100}, save.size - 1}) {
             SCOPED_TRACE(std::string(save.name) + " limited to " + std::to_string(limit));
             const std::string path = Path(save.name);
-            rlimit cut = old_limit;
-            cut.rlim_cur = limit;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
-            const int32_t result = FP_SaveImage(665, save.handle, save.format, path.c_str());
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+            int32_t result = 0;
+            {
+                const FileSizeLimit cut(limit);
+                ASSERT_TRUE(cut.Set());
+                result = FP_SaveImage(665, save.handle, save.format, path.c_str());
+            }
             EXPECT_EQ(result, save.expected);
             EXPECT_FALSE(std::filesystem::exists(path));
         }
     }
-    std::signal(SIGXFSZ, old_handler);
     // With room again the same saves write whole files.
     for (const auto& save : saves) {
         EXPECT_EQ(FP_SaveImage(665, save.handle, save.format, Path(save.name).c_str()), 0);

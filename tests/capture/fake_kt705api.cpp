@@ -2,11 +2,15 @@
 // with a fixed test picture and appends each call with its arguments to the file named by
 // FAKE_KT705_LOG. FAKE_KT705_CONNECT=0 makes connect fail; FAKE_KT705_CAPTURE_MS slows each
 // capture step; FAKE_KT705_CREATE_MS slows making a capture handle, as a first frame that is
-// late or never comes does.
+// late or never comes does; FAKE_KT705_SAVE_MS slows a save, as a slow disk does, and
+// FAKE_KT705_SAVE_RESULT is what a save that wrote its whole file answers.
+// FAKE_KT705_CAPTURE_RESULT=R[:N] makes every capture step return R, from the N-th step (counted
+// from 0) of each capture handle on: a status word, or -1 and -10 as a scanner pulled out gives.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -44,6 +48,14 @@ struct Image {
     bool fetched = false;
 };
 
+int steps = 0;  // capture steps of the current capture handle
+
+void Sleep(const char* variable) {
+    if (const char* delay = std::getenv(variable)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    }
+}
+
 }  // namespace
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -58,8 +70,8 @@ EXPORT void FP_DisconnectCaptureDriver(int64_t) { Log("disconnect"); }
 
 EXPORT intptr_t FP_CreateCaptureHandle(int64_t connection) {
     Log("create_capture " + std::to_string(connection));
-    const char* delay = std::getenv("FAKE_KT705_CREATE_MS");
-    if (delay != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    Sleep("FAKE_KT705_CREATE_MS");
+    steps = 0;
     static int capture = 0;
     return reinterpret_cast<intptr_t>(&capture);
 }
@@ -68,7 +80,11 @@ EXPORT int32_t FP_Capture(int64_t, intptr_t) {
     const char* delay = std::getenv("FAKE_KT705_CAPTURE_MS");
     std::this_thread::sleep_for(std::chrono::milliseconds(delay ? std::atoi(delay) : 2));
     Log("capture");
-    return 0;
+    const int step = steps++;
+    const char* result = std::getenv("FAKE_KT705_CAPTURE_RESULT");
+    if (result == nullptr) return 0;
+    const char* from = std::strchr(result, ':');
+    return step >= (from != nullptr ? std::atoi(from + 1) : 0) ? std::atoi(result) : 0;
 }
 
 EXPORT int32_t FP_DestroyCaptureHandle(int64_t, intptr_t) {
@@ -113,13 +129,15 @@ EXPORT int32_t FP_DisplayImage(int64_t, vantrel::HDC dc, intptr_t, int32_t x, in
 
 EXPORT int32_t FP_SaveImage(int64_t, intptr_t, uint16_t format, const char* path) {
     Log("save " + std::to_string(format) + " " + path);
+    Sleep("FAKE_KT705_SAVE_MS");
     std::vector<uchar> bytes;
     cv::imencode(".bmp", Picture(), bytes);
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) return -4;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-    return 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) return -4;
+    const char* result = std::getenv("FAKE_KT705_SAVE_RESULT");
+    return result != nullptr ? std::atoi(result) : 0;
 }
 
 EXPORT int32_t FP_DestroyImageHandle(int64_t, intptr_t image) {

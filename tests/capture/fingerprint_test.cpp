@@ -13,11 +13,14 @@
 #include <fstream>
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
+#include <thread>
 
 #include "box.h"
 #include "lang.h"
 #include "scanner.h"
 #include "support.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using namespace capture_test;
@@ -44,6 +47,17 @@ int Count(const std::vector<std::string>& lines, const std::string& prefix) {
     return count;
 }
 
+// Polls `done` without running the event loop, so the dialog handles nothing meanwhile; true
+// when it holds before a generous deadline.
+bool Until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A picture of one colour, as a stored angle file.
 void WriteSolid(const fs::path& file, const cv::Scalar& colour) {
     cv::imwrite(file.string(), cv::Mat(324, 264, CV_8UC3, colour));
@@ -59,6 +73,9 @@ class FingerPrintTest : public testing::Test {
         unsetenv("FAKE_KT705_CONNECT");
         unsetenv("FAKE_KT705_CAPTURE_MS");
         unsetenv("FAKE_KT705_CREATE_MS");
+        unsetenv("FAKE_KT705_SAVE_MS");
+        unsetenv("FAKE_KT705_SAVE_RESULT");
+        unsetenv("FAKE_KT705_CAPTURE_RESULT");
     }
 
     void TearDown() override {
@@ -115,6 +132,30 @@ class FingerPrintTest : public testing::Test {
         return WaitFor([&]() { return cap_loop == 0 && Buttons()[1] == '1'; });
     }
 
+    // Capture steps the library has logged since line `from`.
+    int StepsSince(int from) {
+        const std::vector<std::string> calls = Lines(log_);
+        return Count({calls.begin() + std::min<size_t>(from, calls.size()), calls.end()},
+                     "capture");
+    }
+
+    int LogLength() { return static_cast<int>(Lines(log_).size()); }
+
+    // The loop started by Capture() keeps going until Stop ends it.
+    void RunsUntilStop() {
+        const int from = LogLength();
+        ASSERT_TRUE(WaitFor([&]() { return StepsSince(from) >= 5; }));
+        EXPECT_EQ(cap_loop, 1);
+        EXPECT_EQ(Buttons(), "00111");
+        ui_.stopButton->click();
+        ASSERT_TRUE(LoopEnded());
+    }
+
+    std::string Angle(const std::string& file) const {
+        std::ifstream in(root_ / "P001" / file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     // What the main view paints between frames.
     QImage MainView() {
         QCoreApplication::processEvents();
@@ -132,7 +173,9 @@ class FingerPrintTest : public testing::Test {
 
 TEST_F(FingerPrintTest, PreparedWithStoredAnglesAndPlaceholders) {
     WriteSolid(root_ / "P001" / "L1L.jpg", cv::Scalar(0, 200, 0));
+    snp_flag = 1;  // a Take an earlier dialog left
     Open("L1");
+    EXPECT_EQ(snp_flag, 0);
     const QImage placeholder = ImageFromBox("icons", "fingerprint_non.png");
     ASSERT_FALSE(placeholder.isNull());
     EXPECT_EQ(ui_.frontImage->image(), placeholder);
@@ -229,10 +272,16 @@ TEST_F(FingerPrintTest, StopAndCloseEndTheLoop) {
     Open("L3");
     Connect();
     Capture();
-    ui_.stopButton->click();
-    EXPECT_FALSE(ui_.stopButton->isEnabled());
-    ASSERT_TRUE(LoopEnded());
-    EXPECT_EQ(Status(), Lang(L_Message_Connected, "ZH"));
+    {
+        Posts posts;
+        ui_.stopButton->click();
+        EXPECT_FALSE(ui_.stopButton->isEnabled());
+        ASSERT_TRUE(LoopEnded());
+        EXPECT_EQ(Status(), Lang(L_Message_Connected, "ZH"));
+        // The Stop waiter answers too: whichever comes last, nothing runs that Stop could stop.
+        ASSERT_TRUE(posts.Drained([&]() { return posts.Threads() == 2; }));
+        EXPECT_EQ(Buttons(), "01001");
+    }
     const std::vector<std::string> calls = Lines(log_);
     EXPECT_NE(IndexOf(calls, "destroy_image"), -1);
     EXPECT_EQ(IndexOf(calls, "save"), -1);
@@ -390,14 +439,11 @@ TEST_F(FingerPrintTest, MissingLibrary) {
     Connect();
 }
 
-// Take with a temporary file the library cannot write: nothing is decoded and the angle file
-// keeps what it held.
+// Take with a temporary file the library cannot write: nothing is decoded, the operator is told
+// and the angle file keeps what it held.
 TEST_F(FingerPrintTest, TakeWithoutTemporaryFile) {
     WriteSolid(root_ / "P001" / "L5F.jpg", cv::Scalar(0, 200, 0));
-    const std::string before = [&] {
-        std::ifstream in(root_ / "P001" / "L5F.jpg", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    const std::string before = Angle("L5F.jpg");
     fs::remove(FingerPrintCaptureTempFile);
     fs::create_directories(fs::path(FingerPrintCaptureTempFile) / "blocked");
     Open("L5");
@@ -408,9 +454,11 @@ TEST_F(FingerPrintTest, TakeWithoutTemporaryFile) {
     ASSERT_TRUE(LoopEnded());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("original.Empty()"), std::string::npos);
     fs::remove_all(FingerPrintCaptureTempFile);
-    std::ifstream in(root_ / "P001" / "L5F.jpg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
-    EXPECT_TRUE(watcher_.boxes.empty());
+    EXPECT_EQ(Angle("L5F.jpg"), before);
+    ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+    EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+    EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
 }
 
 // Take into a project folder that is gone: the failure box, and no file appears.
@@ -426,6 +474,209 @@ TEST_F(FingerPrintTest, TakeIntoUnwritableFolder) {
     EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
     EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(fs::is_regular_file(root_ / "P001"));
+}
+
+// A Take that comes when no loop can take it, or one left over, never ends a later loop with a
+// picture: the next Capture, in this dialog or a new one, runs until Stop and saves nothing.
+TEST_F(FingerPrintTest, NoPictureWithoutItsTake) {
+    struct Case {
+        const char* name;
+        std::function<void()> stray;  // in a connected dialog
+        bool new_dialog;              // Close, then the next Capture in a new dialog
+    };
+    const std::vector<Case> cases{
+        {"Take pressed twice, the second while the first one's picture is saved",
+         [&]() {
+             setenv("FAKE_KT705_SAVE_MS", "200", 1);
+             Capture();
+             const int from = LogLength();
+             ui_.takeButton->click();
+             EXPECT_FALSE(ui_.takeButton->isEnabled());
+             ASSERT_TRUE(WaitFor([&]() { return IndexOf(Lines(log_), "save", from) != -1; }));
+             ui_.takeButton->click();
+             ASSERT_TRUE(LoopEnded());
+             unsetenv("FAKE_KT705_SAVE_MS");
+             EXPECT_EQ(snp_flag, 0) << "the second press is still pending";
+         },
+         true},
+        {"Take after Stop, before the dialog shows the loop's end",
+         [&]() {
+             Capture();
+             ui_.stopButton->click();
+             ASSERT_TRUE(Until([]() { return cap_loop == 0; }));
+             ui_.takeButton->click();  // the capturing set is still shown
+             EXPECT_EQ(snp_flag, 0) << "a Take that found no loop is pending";
+             ASSERT_TRUE(LoopEnded());
+         },
+         true},
+        {"a Take left over from elsewhere", []() { snp_flag = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("L2");
+        Connect();
+        c.stray();
+        if (c.new_dialog) {
+            ui_.closeButton->click();
+            ASSERT_TRUE(WaitFor([&]() { return !ui_.Dialog->isVisible(); }));
+            Open("L3");
+            Connect();
+        }
+        const int from = LogLength();
+        Capture();
+        RunsUntilStop();
+        EXPECT_EQ(IndexOf(Lines(log_), "save", from), -1);
+        ui_.Dialog->done(0);
+    }
+}
+
+// What a capture step answers: a scanner that is gone (-1, -10) ends the loop without a picture
+// and says so, and a new Connect once it is back works; a present scanner's status words, and
+// the other results, leave the live view running for Take.
+TEST_F(FingerPrintTest, ScannerGoneEndsTheLoop) {
+    struct Case {
+        const char* result;  // every step's, or from the step after ':' on (0 the first)
+        bool gone;
+    };
+    const std::vector<Case> cases{
+        {"-1:3", true},    {"-10:3", true}, {"-24448", false},  // the empty sensor
+        {"-32480", false},  // a finger off the middle, low contrast
+        {"-1011", false},  {"0", false},
+    };
+    WriteSolid(root_ / "P001" / "L4F.jpg", cv::Scalar(0, 200, 0));
+    const std::string before = Angle("L4F.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        watcher_.boxes.clear();
+        Open("L4");
+        Connect();
+        setenv("FAKE_KT705_CAPTURE_RESULT", c.result, 1);
+        const int from = LogLength();
+        if (!c.gone) {
+            Capture();
+            ASSERT_TRUE(WaitFor([&]() { return StepsSince(from) >= 5; }));
+            EXPECT_EQ(cap_loop, 1);
+            ui_.takeButton->click();
+            ASSERT_TRUE(LoopEnded());
+            unsetenv("FAKE_KT705_CAPTURE_RESULT");
+            EXPECT_NE(IndexOf(Lines(log_), "save", from), -1);
+            EXPECT_TRUE(watcher_.boxes.empty());
+            fs::remove(root_ / "P001" / "L4F.jpg");
+            std::ofstream(root_ / "P001" / "L4F.jpg", std::ios::binary) << before;
+            ui_.Dialog->done(0);
+            continue;
+        }
+        // Take pressed as the scanner goes, before the dialog has shown anything of it.
+        ui_.captureButton->click();
+        ASSERT_TRUE(Until([]() { return cap_loop == 0; }));
+        ui_.takeButton->click();
+        ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+        unsetenv("FAKE_KT705_CAPTURE_RESULT");
+        EXPECT_EQ(watcher_.boxes.size(), 1u);
+        EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_Disconnect, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(Status(), Lang(L_Message_CaptureFail1, "ZH"));
+        EXPECT_EQ(Buttons(), "10001");
+        EXPECT_EQ(StepsSince(from), 4);  // the fourth step found the scanner gone
+        EXPECT_EQ(IndexOf(Lines(log_), "save"), -1);
+        EXPECT_EQ(IndexOf(Lines(log_), "destroy_image", from), LogLength() - 1);
+        EXPECT_EQ(snp_flag, 0);
+        EXPECT_EQ(Angle("L4F.jpg"), before);
+
+        // Back again: Connect, and the live view runs.
+        Connect();
+        Capture();
+        RunsUntilStop();
+        ui_.Dialog->done(0);
+    }
+}
+
+// A Take whose picture the library does not save: the failure box, and the angle keeps its
+// earlier picture, also when what the library left would decode.
+TEST_F(FingerPrintTest, TakeWhoseSaveFails) {
+    struct Case {
+        const char* name;
+        rlim_t limit;        // on the size of every file written meanwhile; 0 none
+        const char* result;  // of a save that wrote its whole file
+    };
+    const Case cases[] = {
+        {"a file-size limit cuts the BMP", 40 * 1024, nullptr},  // it takes 86,614 bytes
+        {"the library answers a failure", 0, "-4"},
+    };
+    WriteSolid(root_ / "P001" / "R3F.jpg", cv::Scalar(0, 200, 0));
+    const std::string before = Angle("R3F.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watcher_.boxes.clear();
+        if (c.result != nullptr) setenv("FAKE_KT705_SAVE_RESULT", c.result, 1);
+        Open("R3");
+        Connect();
+        Capture();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0) {
+                ASSERT_TRUE(limit.emplace(c.limit).Set());
+            }
+            ui_.takeButton->click();
+            ASSERT_TRUE(LoopEnded());
+            ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+        }
+        unsetenv("FAKE_KT705_SAVE_RESULT");
+        EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_FileIOFail, "ZH"));
+        EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(Angle("R3F.jpg"), before);
+        ui_.Dialog->done(0);
+    }
+}
+
+// A Capture clicked the moment a task hands the connected set back starts a loop that the
+// waiters, the angle views and the closing guard see running: the ending task's flag falls
+// before its buttons come back.
+TEST_F(FingerPrintTest, CaptureClickedAsATaskEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(Posts&)> end;  // ends a loop and holds its task after the buttons
+        std::function<void()> then;       // before the next Capture
+    };
+    const std::vector<Case> cases{
+        {"a task that failed",
+         [&](Posts& posts) {
+             scanner::RebindForTest("libkt705api-not-there.so");
+             posts.HoldAfter(2);  // the status, then the buttons
+             ui_.captureButton->click();
+         },
+         []() { scanner::RebindForTest(kScannerLibraryFile); }},
+        {"a task that took its picture",
+         [&](Posts& posts) {
+             Capture();
+             // The task clears cap_flag once the picture is saved; the buttons come next.
+             posts.HoldAfterFirst([]() { return cap_flag == 0; });
+             ui_.takeButton->click();
+         },
+         []() {}},
+    };
+    const ErrorLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("R1");
+        Connect();
+        {
+            Posts posts;
+            c.end(posts);
+            ASSERT_TRUE(WaitFor([&]() { return posts.Holding() && Buttons() == "01001"; }));
+            c.then();
+            const int from = LogLength();
+            ui_.captureButton->click();
+            posts.Release();
+            ASSERT_TRUE(Until([&]() { return StepsSince(from) >= 5; }));
+        }
+        EXPECT_EQ(cap_loop, 1) << "the ended task overwrote the new loop's flag";
+        ui_.stopButton->click();
+        ASSERT_TRUE(LoopEnded());
+        ui_.Dialog->done(0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "hand.h"
 #include "lang.h"
 #include "support.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using namespace capture_test;
@@ -296,6 +298,26 @@ TEST_P(PhotoTest, ChooseFile) {
     EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
 }
 
+// A chosen photo whose copy comes out cut (a full disk under the temporary folder) is refused,
+// not stored mostly grey.
+TEST_P(PhotoTest, ChosenPhotoCutInTransit) {
+    const std::string photo = (FreshFolder("pictures") / "large.jpg").string();
+    cv::Mat noise(480, 640, CV_8UC3);
+    cv::randu(noise, 0, 256);
+    ASSERT_TRUE(cv::imwrite(photo, noise));
+    Dialog d = Shown();
+    watcher_.ChooseNext(photo);
+    {
+        const FileSizeLimit limit(8 * 1024);
+        ASSERT_TRUE(limit.Set());
+        d.ui.choosefileButton->click();
+    }
+    ASSERT_EQ(watcher_.boxes.size(), 1u);
+    EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_LoadImageFail2, "ZH"));
+    EXPECT_TRUE(Idle(d, false));
+    EXPECT_FALSE(fs::exists(d.temp));
+}
+
 TEST_P(PhotoTest, CameraIndexAndOpenFailure) {
     struct Case {
         std::string text;
@@ -454,6 +476,74 @@ TEST_P(PhotoTest, CancelWhileTheCameraOpens) {
     Open("P001", "0");
     EXPECT_TRUE(AllGone(done));
     EXPECT_EQ(*d.loop, 0);
+}
+
+// The loop flag is raised by the click itself, before the task runs: the flag is up when the
+// click returns, and a close box right then warns and stops the preview for good. Each round is
+// a race the task would have to win every time if the flag were its to raise.
+TEST_P(PhotoTest, ConnectRaisesTheLoopAtTheClick) {
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<int> opens{0};
+    OpenCamera = [&](int) {
+        ++opens;
+        std::lock_guard<std::mutex> wait(gate);
+        return cv::VideoCapture(video_, cv::CAP_ANY);
+    };
+    std::vector<QPointer<QDialog>> closed;
+    std::atomic<int>* loop = nullptr;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        watcher_.boxes.clear();
+        Dialog d = Shown();
+        loop = d.loop;
+        d.ui.connectButton->click();
+        EXPECT_EQ(*d.loop, 1);
+        d.ui.Dialog->close();
+        EXPECT_EQ(*d.loop, 0);
+        // No assertion may leave this loop early: the tasks wait on the gate.
+        EXPECT_EQ(watcher_.boxes.size(), 1u);
+        if (!watcher_.boxes.empty()) {
+            EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_Disconnect, "ZH"));
+        }
+        closed.emplace_back(d.ui.Dialog);
+    }
+    held.unlock();
+    ASSERT_TRUE(WaitFor([&]() { return opens == 10; }));
+    Open("P001", "0");
+    ASSERT_TRUE(AllGone(closed));
+    EXPECT_EQ(*loop, 0) << "a preview raised the flag after its dialog had ended";
+}
+
+// A connect clicked the moment an ended preview hands the idle buttons back starts a preview
+// that runs: the ended task's flags fall before its buttons come back.
+TEST_P(PhotoTest, ConnectClickedAsAPreviewEnds) {
+    static const std::string short_video = [] {
+        const std::string path = (FreshFolder("video") / "short.avi").string();
+        WriteTwoToneVideo(path, 3);
+        return path;
+    }();
+    std::atomic<int> opens{0};
+    OpenCamera = [&](int) {
+        return cv::VideoCapture(++opens == 1 ? short_video : video_, cv::CAP_ANY);
+    };
+    const ErrorLog log;
+    const std::string close_line = Palm() ? "hand close" : "camera close";
+    Dialog d = Shown();
+    {
+        Posts posts;
+        posts.HoldAfter(2);  // previewing, then idle once the short video has run out
+        d.ui.connectButton->click();
+        ASSERT_TRUE(WaitFor([&]() { return posts.Holding() && Idle(d, false); }));
+        d.ui.connectButton->click();
+        posts.Release();
+        ASSERT_TRUE(WaitFor([&]() { return log.Holds(close_line); }));
+    }
+    EXPECT_EQ(*d.loop, 1) << "the ended preview overwrote the new one's flag";
+    ASSERT_TRUE(WaitFor([&]() { return d.ui.snacpButton->isEnabled(); }));
+    d.ui.snacpButton->click();
+    ASSERT_TRUE(WaitFor([&]() { return Idle(d, true); }));
+    EXPECT_TRUE(watcher_.boxes.empty());
 }
 
 // A camera that opens only after its dialog was cancelled and the next dialog's preview began:

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
 
@@ -26,6 +27,11 @@ using namespace capture_test;
 namespace {
 
 constexpr char kFolder[] = "20220802ABC";
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Runs `script` inside the modal loop that `start` opens, and waits for that loop to end. A
 // script that stops early (a failed assertion) leaves the dialog open: it is closed then, so
@@ -187,6 +193,40 @@ TEST_F(StationCapture, NoScannerStopAndCloseBox) {
                });
     EXPECT_EQ(fingerprint_ui.Dialog->result(), 1);
     EXPECT_TRUE(Marked(master_ui.L1Button));
+}
+
+// The scanner pulled out while the live view runs: the loop ends without a picture, the status
+// and a box say so, and Connect works again once it is plugged back in.
+TEST_F(StationCapture, ScannerPulledOutWhileCapturing) {
+    cv::imwrite(File("L2F.jpg").string(), cv::Mat(324, 264, CV_8UC3, cv::Scalar(90, 90, 90)));
+    const std::string before = Read(File("L2F.jpg"));
+    WhileModal([&]() { master_ui.L2Button->click(); },
+               [&]() {
+                   Connect();
+                   Capture();
+                   sim::Scanner::Get().SetPresent(false);
+                   ASSERT_TRUE(WaitFor([&]() { return !watcher_.boxes.empty(); }));
+                   EXPECT_EQ(watcher_.boxes[0].title, Lang(L_Control_Fail, "ZH"));
+                   EXPECT_EQ(watcher_.boxes[0].text, Lang(L_Message_Disconnect, "ZH"));
+                   EXPECT_EQ(watcher_.boxes[0].icon, QMessageBox::Critical);
+                   EXPECT_EQ(cap_loop, 0);
+                   EXPECT_EQ(Status(), Lang(L_Message_CaptureFail1, "ZH"));
+                   EXPECT_TRUE(fingerprint_ui.connectButton->isEnabled());
+                   EXPECT_FALSE(fingerprint_ui.captureButton->isEnabled());
+                   EXPECT_FALSE(fingerprint_ui.takeButton->isEnabled());
+                   EXPECT_FALSE(fingerprint_ui.stopButton->isEnabled());
+                   EXPECT_EQ(Read(File("L2F.jpg")), before);
+
+                   sim::Scanner::Get().SetPresent(true);
+                   Connect();
+                   Capture();
+                   fingerprint_ui.takeButton->click();
+                   ASSERT_TRUE(LoopEnded());
+                   fingerprint_ui.closeButton->click();
+               });
+    EXPECT_EQ(fingerprint_ui.Dialog->result(), 1);
+    EXPECT_NE(Read(File("L2F.jpg")), before);
+    EXPECT_EQ(watcher_.boxes.size(), 1u);
 }
 
 // A project not yet saved has no folder: each launcher only shows its box.

@@ -6,15 +6,21 @@
 #include <unistd.h>
 
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+#include <set>
+#include <thread>
 
 #include "box.h"
+#include "dialog_guard.h"
 
 namespace capture_test {
 
@@ -70,6 +76,78 @@ ErrorLog::~ErrorLog() {
 std::string ErrorLog::Text() const {
     std::ifstream in(path_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace {
+
+std::mutex posts_mutex;
+std::set<std::thread::id> posting_threads;
+std::function<bool()> hold_when;  // set while a hold is wanted
+std::atomic<bool> holding{false};
+std::atomic<bool> released{true};
+
+void WatchPost() {
+    bool hold = false;
+    {
+        std::lock_guard<std::mutex> guard(posts_mutex);
+        posting_threads.insert(std::this_thread::get_id());
+        if (hold_when && hold_when()) {
+            hold = true;
+            hold_when = nullptr;
+        }
+    }
+    if (!hold) return;
+    holding = true;
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    holding = false;
+}
+
+}  // namespace
+
+Posts::Posts() {
+    std::lock_guard<std::mutex> guard(posts_mutex);
+    posting_threads.clear();
+    hold_when = nullptr;
+    after_post_for_test = WatchPost;
+}
+
+Posts::~Posts() {
+    Release();
+    after_post_for_test = nullptr;
+}
+
+void Posts::HoldAfter(int nth) {
+    auto count = std::make_shared<int>(0);
+    HoldAfterFirst([count, nth]() { return ++*count == nth; });
+}
+
+void Posts::HoldAfterFirst(std::function<bool()> when) {
+    released = false;
+    std::lock_guard<std::mutex> guard(posts_mutex);
+    hold_when = std::move(when);
+}
+
+bool Posts::Holding() const { return holding; }
+
+void Posts::Release() {
+    {
+        std::lock_guard<std::mutex> guard(posts_mutex);
+        hold_when = nullptr;
+    }
+    released = true;
+}
+
+int Posts::Threads() const {
+    std::lock_guard<std::mutex> guard(posts_mutex);
+    return static_cast<int>(posting_threads.size());
+}
+
+bool Posts::Drained(const std::function<bool()>& done) {
+    if (!WaitFor(done)) return false;
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [ran]() { *ran = true; }, Qt::QueuedConnection);
+    return WaitFor([ran]() { return ran->load(); });
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -57,6 +57,28 @@ class ErrorLog {
     int saved_ = -1;
 };
 
+// Watches the tasks' hand-overs to the UI thread while it lives (one at a time): it counts the
+// threads that made them, and can hold a task right after one of them until Release, stopped
+// between two of its steps.
+class Posts {
+  public:
+    Posts();
+    ~Posts();
+    Posts(const Posts&) = delete;
+    Posts& operator=(const Posts&) = delete;
+    // Holds the thread that makes the n-th hand-over from now (1 the next).
+    void HoldAfter(int nth);
+    // Holds the thread that makes the first hand-over after which `when` holds; `when` runs on
+    // that thread.
+    void HoldAfterFirst(std::function<bool()> when);
+    bool Holding() const;
+    void Release();
+    // How many threads have handed something over.
+    int Threads() const;
+    // Runs the event loop until `done` holds and everything handed over until then has run.
+    bool Drained(const std::function<bool()>& done);
+};
+
 // Runs the event loop until `done` holds or the time is up; true when it holds.
 bool WaitFor(const std::function<bool()>& done,
              std::chrono::milliseconds limit = std::chrono::seconds(20));

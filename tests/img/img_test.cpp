@@ -14,6 +14,7 @@
 
 #include "box.h"
 #include "files.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -136,6 +137,25 @@ TEST_F(TempFiles, JPGFile2MatOnMissingFileLeavesEmptyCopy) {
     EXPECT_TRUE(JPGFile2Mat(Path("missing.jpg")).empty());
     ASSERT_TRUE(Exists(JPGFile2MatTempFile));
     EXPECT_EQ(ReadAll(JPGFile2MatTempFile), "");
+}
+
+// A copy cut short (here by a file-size limit, as a full disk cuts it) is never decoded: a JPEG
+// decodes without its last rows, grey, as if nothing were wrong. A small file is cut only when
+// the copy is closed, a large one while it is written.
+TEST_F(TempFiles, JPGFile2MatRefusesACutCopy) {
+    for (const int edge : {100, 640}) {
+        SCOPED_TRACE(edge);
+        const std::string source = Path("photo.jpg");
+        ASSERT_TRUE(cv::imwrite(source, Noise(edge, edge)));
+        const rlim_t size = static_cast<rlim_t>(ReadAll(source).size());
+        for (const rlim_t limit : {rlim_t{4 * 1024}, size / 2, size - 1}) {
+            SCOPED_TRACE(limit);
+            const FileSizeLimit cut(limit);
+            ASSERT_TRUE(cut.Set());
+            EXPECT_TRUE(JPGFile2Mat(source).empty());
+        }
+        EXPECT_FALSE(JPGFile2Mat(source).empty());
+    }
 }
 
 TEST_F(TempFiles, Mat2FileJPGReplacesTargetAndRemovesTemporary) {

@@ -1,14 +1,13 @@
 // Whole-file replacement when the disk cannot take the new content: the old file stays as it
 // was and the failure is reported, on a real full disk and through a file-size limit.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "files.h"
 #include "platform/small_disk.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -56,29 +55,6 @@ TEST(FullDisk, ReplacingKeepsTheOldFileAndReportsFailure) {
     EXPECT_TRUE(ReplaceFile(target, "new content"));
     EXPECT_EQ(ReadAll(target), "new content");
 }
-
-// Lowers the process's file-size limit for its lifetime; a write past it fails with EFBIG
-// instead of raising SIGXFSZ. Needs no privilege, so this runs wherever the tests do.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        set_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previous_signal_);
-    }
-    bool Set() const { return set_; }
-
-  private:
-    rlimit previous_{};
-    void (*previous_signal_)(int) = SIG_DFL;
-    bool set_ = false;
-};
 
 TEST(FileSizeLimit, AWriteThatFailsAtTheFlushKeepsTheOldFile) {
     QTemporaryDir dir;
